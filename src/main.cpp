@@ -1,0 +1,3 @@
+#include "sepnf.h"
+
+int main() { return 0; }

@@ -1,0 +1,81 @@
+#include "cli.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string read_file(const std::string &path, bool *exists = nullptr) {
+  std::ifstream in(path, std::ios::binary);
+  if (exists) *exists = static_cast<bool>(in);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string &path, const std::string &content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+}  // namespace
+
+CliResult run_cli(const CliRun &run) {
+  char pattern[] = "/tmp/sepnf-cli-XXXXXX";
+  const char *dir_name = mkdtemp(pattern);
+  if (!dir_name) throw std::runtime_error("mkdtemp failed");
+  const std::string dir = dir_name;
+  const std::string in_path = dir + "/input.ltl";
+  const std::string out_path = dir + "/output.snf";
+  write_file(dir + "/stdin", run.stdin_text);
+  write_file(in_path, run.file_input);
+
+  std::vector<std::string> args{SEPNF_BIN};
+  for (const std::string &arg : run.args) {
+    if (arg == "@out") args.push_back(out_path);
+    else if (arg == "@in") args.push_back(in_path);
+    else if (arg == "@dir") args.push_back(dir);
+    else args.push_back(arg);
+  }
+  std::vector<char *> argv;
+  for (std::string &arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int in_fd = open((dir + "/stdin").c_str(), O_RDONLY);
+    int out_fd = open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err_fd = open((dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(120);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (chdir(dir.c_str()) != 0) _exit(121);
+    execv(argv[0], argv.data());
+    _exit(122);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+
+  CliResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = read_file(dir + "/stdout");
+  result.err = read_file(dir + "/stderr");
+  result.file = read_file(out_path, &result.file_exists);
+  std::string cleanup = "rm -rf '" + dir + "'";
+  if (std::system(cleanup.c_str()) != 0) throw std::runtime_error("cleanup failed");
+  return result;
+}
+
+std::string normalise_pointers(const std::string &text) {
+  static const std::regex pointer("0x[0-9a-fA-F]+|\\(nil\\)");
+  return std::regex_replace(text, pointer, "PTR");
+}

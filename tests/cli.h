@@ -1,0 +1,30 @@
+// Runs the translator binary as a user would and captures everything it does.
+#ifndef SEPNF_TESTS_CLI_H
+#define SEPNF_TESTS_CLI_H
+
+#include <string>
+#include <vector>
+
+struct CliRun {
+  // Arguments after the program name. "@out" stands for a fresh output file,
+  // "@in" for a file holding `file_input`, "@dir" for the run's own directory.
+  std::vector<std::string> args;
+  std::string stdin_text;  // the process always gets this as standard input
+  std::string file_input;
+};
+
+struct CliResult {
+  std::string out;         // standard output
+  std::string err;         // standard error
+  int status = -1;         // exit status, or 128 + signal number
+  bool file_exists = false;
+  std::string file;        // content of "@out" after the run
+};
+
+CliResult run_cli(const CliRun &run);
+
+// Replaces every pointer printed with "%p" ("0x..." or "(nil)") by "PTR", so
+// traces can be compared by shape.
+std::string normalise_pointers(const std::string &text);
+
+#endif
