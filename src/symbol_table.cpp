@@ -1,1 +1,185 @@
+// The symbol table: one entry per proposition, fresh proposition and
+// constant, found by index (st_index) and by name (st_name), with the
+// positions at which each symbol occurs in the formula tree.
 #include "sepnf.h"
+
+#include <cstring>
+
+p_node *create_p_node(char *name, uint32_t index) {
+  p_node *entry = static_cast<p_node *>(safe_calloc(1, sizeof(p_node)));
+  entry->name = name;
+  entry->index = index;
+  entry->occurrences = 1;
+  return entry;
+}
+
+static char *copy_text(const char *text) {
+  size_t length = strlen(text) + 1;
+  char *copy = static_cast<char *>(safe_malloc(length));
+  memcpy(copy, text, length);
+  return copy;
+}
+
+uint32_t st_InsertEntry(const char *name) {
+  p_node *entry = nullptr;
+  HASH_FIND(hh_name, st_name, name, strlen(name), entry);
+  if (entry) {
+    entry->occurrences++;
+    return entry->index;
+  }
+  entry = create_p_node(copy_text(name), 0);
+  HASH_ADD_KEYPTR(hh_name, st_name, entry->name, strlen(entry->name), entry);
+  if (strcmp(name, "true") == 0)
+    entry->index = 0;
+  else if (strcmp(name, "false") == 0)
+    entry->index = 1;
+  else
+    entry->index = numprops++;
+  HASH_ADD(hh, st_index, index, sizeof(uint32_t), entry);
+  return entry->index;
+}
+
+p_node *insert_pnew_node(uint32_t index) {
+  p_node *entry = create_p_node(nullptr, index);
+  HASH_ADD(hh, st_index, index, sizeof(uint32_t), entry);
+  return entry;
+}
+
+p_node *find_prop(uint32_t index) {
+  p_node *entry = nullptr;
+  HASH_FIND(hh, st_index, &index, sizeof(uint32_t), entry);
+  return entry;
+}
+
+// A new cell goes to the front of its list; the node remembers its cell so
+// that it can leave the list in constant time.
+position *insert_positions(tree *node, position *next) {
+  position *cell = static_cast<position *>(safe_calloc(1, sizeof(position)));
+  cell->node = node;
+  cell->next = next;
+  if (next) next->prev = cell;
+  if (node) node->pos = cell;
+  return cell;
+}
+
+position *free_positions(position *list) {
+  while (list) {
+    position *next = list->next;
+    if (list->node && list->node->pos == list) list->node->pos = nullptr;
+    free(list);
+    list = next;
+  }
+  return nullptr;
+}
+
+p_node *insert_prop_position(int polarity, p_node *entry, tree *node) {
+  if (polarity == 1) {
+    entry->positive_positions = insert_positions(node, entry->positive_positions);
+    entry->positive++;
+  } else {
+    entry->negative_positions = insert_positions(node, entry->negative_positions);
+    entry->negative++;
+  }
+  return entry;
+}
+
+// Unlinks a cell from whichever of the entry's lists holds it.
+static void unlink_position(p_node *entry, position *cell) {
+  if (cell->prev) {
+    cell->prev->next = cell->next;
+  } else if (entry->positive_positions == cell) {
+    entry->positive_positions = cell->next;
+  } else if (entry->negative_positions == cell) {
+    entry->negative_positions = cell->next;
+  } else if (entry->constant_positions == cell) {
+    entry->constant_positions = cell->next;
+  }
+  if (cell->next) cell->next->prev = cell->prev;
+}
+
+// The counters follow the node's current polarity; the cell removed is the
+// node's own, wherever it is, so no cell is left pointing at a freed node.
+p_node *delete_prop_position(p_node *entry, tree *node) {
+  entry->occurrences--;
+  if (node->polarity == 1)
+    entry->positive--;
+  else
+    entry->negative--;
+  position *cell = node->pos;
+  if (cell && cell->node == node) {
+    unlink_position(entry, cell);
+    free(cell);
+  }
+  node->pos = nullptr;
+  return entry;
+}
+
+p_node *insert_constant_position(p_node *entry, tree *node) {
+  if (!entry) {
+    st_InsertEntry(node->index == 0 ? "true" : "false");
+    entry = find_prop(node->index);
+  }
+  entry->constant_positions = insert_positions(node, entry->constant_positions);
+  return entry;
+}
+
+uint32_t countprops() {
+  uint32_t count = 0;
+  for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next))
+    if (entry->index >= 3 && entry->occurrences != 0) count++;
+  return count;
+}
+
+static void print_positions(const position *list) {
+  for (; list; list = list->next) printf("%p. ", (void *)list->node);
+}
+
+static void print_counts(p_node *entry) {
+  printf(", Index: %u, Occurrences: %u, Positive: %u, Negative : %u, hashval:%u", entry->index,
+         entry->occurrences, entry->positive, entry->negative, entry->hh.hashv);
+}
+
+void st_Print() {
+  for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next)) {
+    if (entry->index == 0 || entry->index == 1) {
+      printf(" Constant symbol: %s", entry->name);
+      print_counts(entry);
+      fputs("\n Occurrences: ", stdout);
+      print_positions(entry->constant_positions);
+    } else {
+      fputs(" Propositional symbol:", stdout);
+      if (entry->index < numprops)
+        printf(" %s", entry->name);
+      else
+        printf(" nnv%u", entry->index - numprops);
+      print_counts(entry);
+      fputs("\n Positive occurrences: ", stdout);
+      print_positions(entry->positive_positions);
+      fputs("\n Negative occurrences: ", stdout);
+      print_positions(entry->negative_positions);
+    }
+    putchar('\n');
+  }
+}
+
+void st_print_prop(uint32_t index) {
+  if (index < numprops)
+    fputs(find_prop(index)->name, stdout);
+  else
+    printf("nnv%u", index - numprops);
+}
+
+void st_Delete() {
+  p_node *entry;
+  p_node *next;
+  HASH_ITER(hh, st_index, entry, next) {
+    HASH_DELETE(hh, st_index, entry);
+    if (entry->name) HASH_DELETE(hh_name, st_name, entry);
+    free(entry->name);
+    free_positions(entry->constant_positions);
+    free_positions(entry->positive_positions);
+    free_positions(entry->negative_positions);
+    free(entry);
+  }
+  st_name = nullptr;
+}

@@ -1,1 +1,360 @@
+// The formula tree: node construction, copying, deletion and in-place
+// replacement (keeping the symbol table's position lists in step), the
+// structural hash, the canonical order of operand lists, and the trace
+// printer.
 #include "sepnf.h"
+
+// ---------------------------------------------------------------- memory
+
+void out_of_memory() {
+  fputs("Out of Memory\n", stdout);
+  exit(1);
+}
+
+void *safe_malloc(size_t size) {
+  void *memory = malloc(size);
+  if (!memory) out_of_memory();
+  return memory;
+}
+
+void *safe_calloc(size_t count, size_t size) {
+  void *memory = calloc(count, size);
+  if (!memory) out_of_memory();
+  return memory;
+}
+
+// ---------------------------------------------------------------- construction
+
+tree *new_tree() { return static_cast<tree *>(safe_calloc(1, sizeof(tree))); }
+
+tree *tree_op(tree *node, uint32_t op) {
+  node->op = op;
+  return node;
+}
+
+formulalist *new_cell(tree *formula, formulalist *next) {
+  formulalist *cell = static_cast<formulalist *>(safe_calloc(1, sizeof(formulalist)));
+  cell->formula = formula;
+  cell->next = next;
+  return cell;
+}
+
+static void link_children(tree *node) {
+  if (node->first) node->first->parent = node;
+  if (node->second) node->second->parent = node;
+  for (formulalist *cell = node->operands; cell; cell = cell->next)
+    if (cell->formula) cell->formula->parent = node;
+}
+
+tree *tree_children(tree *node, tree *first, tree *second, formulalist *operands) {
+  node->first = first;
+  node->second = second;
+  node->operands = operands;
+  link_children(node);
+  hash_tree(node);
+  return node;
+}
+
+tree *create_tree(uint32_t op, tree *first, tree *second, formulalist *operands) {
+  return tree_children(tree_op(new_tree(), op), first, second, operands);
+}
+
+tree *update_parent(tree *node) {
+  if (!node) return nullptr;
+  link_children(node);
+  if (node->operands) node->operands->owner = node;
+  return node;
+}
+
+// ---------------------------------------------------------------- copying
+
+// Enters a leaf that has just been copied as a new occurrence of its symbol.
+static void register_occurrence(tree *leaf, int polarity) {
+  if (leaf->op == PROPOSITION) {
+    p_node *entry = find_prop(leaf->index);
+    entry->occurrences++;
+    insert_prop_position(polarity, entry, leaf);
+  } else if (leaf->op == CONSTANT) {
+    insert_constant_position(find_prop(leaf->index), leaf);
+  }
+}
+
+tree *copy_tree(tree *src, int record_occurrences) {
+  if (!src) return nullptr;
+  tree *copy = new_tree();
+  copy->op = src->op;
+  copy->index = src->index;
+  copy->polarity = src->polarity;
+  copy->parent = src->parent;
+  copy->first = copy_tree(src->first, record_occurrences);
+  copy->second = copy_tree(src->second, record_occurrences);
+  copy->operands = copy_list(src->operands, record_occurrences);
+  link_children(copy);
+  if (record_occurrences) register_occurrence(copy, copy->polarity);
+  return copy;
+}
+
+formulalist *copy_list(formulalist *list, int record_occurrences) {
+  formulalist *head = nullptr;
+  formulalist **tail = &head;
+  for (; list; list = list->next) {
+    *tail = new_cell(copy_tree(list->formula, record_occurrences), nullptr);
+    tail = &(*tail)->next;
+  }
+  return head;
+}
+
+tree *copy_node(tree *dst, tree *src) {
+  if (!src) return nullptr;
+  dst->op = src->op;
+  dst->index = src->index;
+  register_occurrence(dst, src->polarity);
+  dst->polarity = src->polarity;
+  dst->first = src->first;
+  dst->second = src->second;
+  dst->operands = src->operands;
+  dst->parent = src->parent;
+  return dst;
+}
+
+// ---------------------------------------------------------------- deletion
+
+tree *delete_tree(tree *t) {
+  if (!t) return nullptr;
+  if (t->op == CONSTANT) {
+    // The cell stays in the constant's list, cleared, so that walks over
+    // the list in progress are not disturbed.
+    if (t->pos) t->pos->node = nullptr;
+  } else if (t->op == PROPOSITION) {
+    delete_prop_position(find_prop(t->index), t);
+  } else {
+    delete_tree(t->first);
+    delete_tree(t->second);
+    delete_list(t->operands);
+  }
+  free(t);
+  return nullptr;
+}
+
+formulalist *delete_list(formulalist *list) {
+  while (list) {
+    formulalist *next = list->next;
+    delete_tree(list->formula);
+    free(list);
+    list = next;
+  }
+  return nullptr;
+}
+
+tree *replace_parent(tree *node, tree *child) {
+  if (child == node->first) {
+    node->first = nullptr;
+    node->second = delete_tree(node->second);
+    node->operands = delete_list(node->operands);
+  } else if (child == node->second) {
+    node->second = nullptr;
+    node->first = delete_tree(node->first);
+    node->operands = delete_list(node->operands);
+  } else {
+    node->first = delete_tree(node->first);
+    node->second = delete_tree(node->second);
+    for (formulalist *cell = node->operands; cell;) {
+      formulalist *next = cell->next;
+      if (cell->formula != child) delete_tree(cell->formula);
+      free(cell);
+      cell = next;
+    }
+    node->operands = nullptr;
+  }
+  child->parent = node->parent;
+  copy_node(node, child);
+  child->first = nullptr;
+  child->second = nullptr;
+  child->operands = nullptr;
+  delete_tree(child);
+  return update_parent(node);
+}
+
+// ---------------------------------------------------------------- equality
+
+int same_tree(tree *a, tree *b) {
+  if (!a) return b == nullptr;
+  if (!b) return 0;
+  if (a->op != b->op || a->index != b->index) return 0;
+  if (!same_list(a->operands, b->operands)) return 0;
+  return same_tree(a->first, b->first) && same_tree(a->second, b->second);
+}
+
+int same_list(formulalist *a, formulalist *b) {
+  for (; a && b; a = a->next, b = b->next) {
+    if (!a->formula && !b->formula) continue;
+    if (!a->formula || !b->formula) return 0;
+    if (!same_tree(a->formula, b->formula)) return 0;
+  }
+  return a == nullptr && b == nullptr;
+}
+
+// ---------------------------------------------------------------- hashing
+
+uint32_t op_hash(uint32_t op) {
+  unsigned hashv = 0;
+  HASH_JEN(&op, sizeof(op), hashv);
+  return hashv;
+}
+
+uint32_t hash_list(formulalist *list) {
+  uint32_t h = 0;
+  for (; list; list = list->next)
+    if (list->formula) h = h * 31 + list->formula->index;
+  return h;
+}
+
+uint32_t hash_tree(tree *node) {
+  if (node->op == CONSTANT || node->op == PROPOSITION) return node->index;
+  uint32_t h = op_hash(node->op);
+  if (node->first) h = h * 31 + node->first->index;
+  if (node->second) h = h * 31 + node->second->index;
+  if (node->operands) {
+    uint32_t list_hash = hash_list(node->operands);
+    node->operands->hash = list_hash;
+    h = h * 31 + list_hash;
+  }
+  node->index = h;
+  return h;
+}
+
+// ---------------------------------------------------------------- order
+
+int formula_precedes(const tree *a, const tree *b) {
+  return a->op < b->op || (a->op == b->op && a->index <= b->index);
+}
+
+void split_formulalist(formulalist *list, formulalist **front, formulalist **back) {
+  *front = list;
+  if (!list || !list->next) {
+    *back = nullptr;
+    return;
+  }
+  formulalist *slow = list;
+  formulalist *fast = list->next;
+  while (fast && fast->next) {
+    fast = fast->next->next;
+    slow = slow->next;
+  }
+  *back = slow->next;
+  slow->next = nullptr;
+}
+
+// Stable: on equal keys the cell from `a` comes first. Iterative, so long
+// lists do not deepen the stack.
+formulalist *sorted_merge_formulalist(formulalist *a, formulalist *b) {
+  formulalist *head = nullptr;
+  formulalist **tail = &head;
+  while (a && b) {
+    if (formula_precedes(a->formula, b->formula)) {
+      *tail = a;
+      a = a->next;
+    } else {
+      *tail = b;
+      b = b->next;
+    }
+    tail = &(*tail)->next;
+  }
+  *tail = a ? a : b;
+  return head;
+}
+
+void sort_formulalist(formulalist **list) {
+  if (!*list || !(*list)->next) return;
+  formulalist *front;
+  formulalist *back;
+  split_formulalist(*list, &front, &back);
+  sort_formulalist(&front);
+  sort_formulalist(&back);
+  *list = sorted_merge_formulalist(front, back);
+}
+
+// An operand of the operator `op` gives up its own operand list (and its
+// record is released); any other formula becomes a list of one.
+static formulalist *operand_list(tree *t, uint32_t op) {
+  if (!t) return nullptr;
+  if (t->op != op) return new_cell(t, nullptr);
+  formulalist *list = t->operands;
+  free(t);
+  return list;
+}
+
+formulalist *tree_to_list(tree *a, tree *b, uint32_t op) {
+  formulalist *front = operand_list(a, op);
+  formulalist *back = operand_list(b, op);
+  if (!front) return back;
+  if (!back) return front;
+  return sorted_merge_formulalist(front, back);
+}
+
+// ---------------------------------------------------------------- printing
+
+static const char *operator_label(uint32_t op) {
+  switch (op) {
+    case TNOT: return "NEGATION";
+    case TAND: return "CONJUNCTION";
+    case TOR: return "DISJUNCTION";
+    case TIMPLY: return "IMPLICATION";
+    case TIFF: return "DOUBLE IMPLICATION";
+    case TNEXT: return "NEXT";
+    case TALWAYS: return "ALWAYS";
+    case TSOMETIME: return "SOMETIME";
+    case TUNTIL: return "UNTIL";
+    case TUNLESS: return "UNLESS";
+    default: return nullptr;
+  }
+}
+
+static void print_node_line(tree *node) {
+  if (node->op == CONSTANT) {
+    if (node->index == 0)
+      printf("TRUE (index:%u,pol:%d,pos:%p", 0u, node->polarity, (void *)node);
+    else if (node->index == 1)
+      printf("FALSE (index:%u,pol:%d,pos:%p", 1u, node->polarity, (void *)node);
+  } else if (node->op == PROPOSITION) {
+    fputs("PROPOSITION: ", stdout);
+    st_print_prop(node->index);
+    printf(" (index:%u,pol:%d,pos:%p", node->index, node->polarity, (void *)node);
+  } else {
+    printf("%s (index:%u,pol:%d,pos:%p", operator_label(node->op), node->index,
+           node->polarity, (void *)node);
+  }
+  if (node->parent)
+    printf(",parent position:%p)\n", (void *)node->parent);
+  else
+    fputs(")\n", stdout);
+}
+
+unsigned print_tree(tree *node) {
+  if (!node) return 0;
+  for (int32_t i = 0; i < indentation; i++) putchar(' ');
+  if (node->op > PROPOSITION && !operator_label(node->op)) {
+    printf("Operator not found while printing the syntactic tree. %p, %u\n", (void *)node,
+           node->op);
+    return 0;
+  }
+  print_node_line(node);
+  if (node->op == CONSTANT || node->op == PROPOSITION) return 1;
+  indentation += tab;
+  unsigned printed = 1;
+  if (node->op == TAND || node->op == TOR) {
+    printed += print_list(node->operands);
+  } else {
+    printed += print_tree(node->first);
+    if (node->op == TIMPLY || node->op == TIFF || node->op == TUNTIL || node->op == TUNLESS)
+      printed += print_tree(node->second);
+  }
+  indentation -= tab;
+  return printed;
+}
+
+unsigned print_list(formulalist *list) {
+  unsigned printed = 0;
+  for (; list; list = list->next) printed += print_tree(list->formula);
+  return printed;
+}
