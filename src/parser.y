@@ -1,9 +1,112 @@
 %{
+// Grammar of formulas. Builds the formula tree bottom-up, enters every name
+// in the symbol table and leaves the whole formula in `root`.
+#include <cstdint>
+
 #include "sepnf.h"
+
+// The parser's stack lives on the heap and grows by doubling; let it grow
+// as far as memory allows so that nesting depth is not limited.
+#define YYMAXDEPTH (PTRDIFF_MAX / 64)
+
+static tree *leaf(uint32_t op, uint32_t index) {
+  tree *node = tree_op(new_tree(), op);
+  node->index = index;
+  return node;
+}
+
+static tree *operator_node(uint32_t op, tree *first, tree *second) {
+  return tree_children(tree_op(new_tree(), op), first, second, nullptr);
+}
+
+// A chain of one and/or operator becomes a single node over a sorted list.
+static tree *n_ary_node(uint32_t op, tree *left, tree *right) {
+  formulalist *operands = tree_to_list(left, right, op);
+  return tree_children(tree_op(new_tree(), op), nullptr, nullptr, operands);
+}
+
+// The only name token that carries a value.
+static tree *proposition(char *name) {
+  tree *node = leaf(PROPOSITION, st_InsertEntry(name));
+  free(name);
+  return node;
+}
 %}
+
 %define api.token.prefix {TOK_}
+%define parse.error verbose
+
+/* A plain union keeps the semantic value trivially copyable, which lets the
+   parser's stack be reallocated as it grows. */
+%union {
+  char *name;
+  tree *formula;
+}
+
 %token END 0 "$end"
+%token FALSE 258
+%token TRUE 259
+%token <name> NAME 260
+%token TNOT 261
+%token TAND 262
+%token TOR 263
+%token TIMPLY 264
+%token TIFF 265
+%token TONLYIF 266
+%token TNEXT 267
+%token TALWAYS 268
+%token TSOMETIME 269
+%token TUNTIL 270
+%token TUNLESS 271
+%token LEFT_BRACKET 272
+%token RIGHT_BRACKET 273
+%token TCOMMA 274
+
+%type <formula> formula unary_formula binary_formula n_ary_formula
+
+%right TIMPLY TIFF TONLYIF TUNTIL TUNLESS
+%right TAND TOR
+%precedence TNOT TNEXT TALWAYS TSOMETIME
+
 %%
-input: %empty ;
+
+input
+  : formula { root = $1; root->parent = nullptr; }
+  ;
+
+formula
+  : LEFT_BRACKET formula RIGHT_BRACKET { $$ = $2; }
+  | unary_formula
+  | binary_formula
+  | n_ary_formula
+  | TRUE { $$ = leaf(CONSTANT, st_InsertEntry("true")); }
+  | FALSE { $$ = leaf(CONSTANT, st_InsertEntry("false")); }
+  | NAME { $$ = proposition($1); }
+  ;
+
+binary_formula
+  : formula TUNTIL formula { $$ = operator_node(TUNTIL, $1, $3); }
+  | formula TUNLESS formula { $$ = operator_node(TUNLESS, $1, $3); }
+  | formula TIMPLY formula { $$ = operator_node(TIMPLY, $1, $3); }
+  | formula TONLYIF formula { $$ = operator_node(TIMPLY, $3, $1); }
+  | formula TIFF formula { $$ = operator_node(TIFF, $1, $3); }
+  ;
+
+unary_formula
+  : TNOT formula { $$ = operator_node(TNOT, $2, nullptr); }
+  | TALWAYS formula { $$ = operator_node(TALWAYS, $2, nullptr); }
+  | TNEXT formula { $$ = operator_node(TNEXT, $2, nullptr); }
+  | TSOMETIME formula { $$ = operator_node(TSOMETIME, $2, nullptr); }
+  ;
+
+n_ary_formula
+  : formula TAND formula { $$ = n_ary_node(TAND, $1, $3); }
+  | formula TOR formula { $$ = n_ary_node(TOR, $1, $3); }
+  ;
+
 %%
-void yyerror(const char *) {}
+
+void yyerror(const char *message) {
+  fprintf(stderr, "\n Error: %s, line %d, column %d\n", message, (int)numlines, (int)numcolumns);
+  ++numerrors;
+}
