@@ -1,1 +1,249 @@
-int main() { return 0; }
+// Benchmark of the translator: generates families of formulas at growing
+// sizes, runs the sepnf binary on each (one process per run, as a user would)
+// and prints time, peak memory and output size per size, with the growth of
+// the time from one size to the next. With sizes growing fourfold, a ratio
+// near 4 means linear behaviour; near 16 means quadratic.
+//
+// Usage: sepnf_bench [path/to/sepnf] [--quick] [--timeout SECONDS]
+// Without a path the binary next to this one is used, then build/sepnf.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Family {
+  const char *name;
+  long nodes_per_unit;  // to choose the parameter for a node target
+  std::string (*make)(long units);  // the formula's text
+};
+
+std::string indexed(const char *name, long i) { return name + std::to_string(i); }
+
+// [](p_i -> O q_i) & <>(r_i U s_i), for i = 1 .. n: a wide conjunction of
+// small temporal formulas.
+std::string conjunction(long n) {
+  std::string f;
+  for (long i = 1; i <= n; i++) {
+    if (i > 1) f += " &\n";
+    f += "[](" + indexed("p", i) + " -> O " + indexed("q", i) + ") & <>(" + indexed("r", i) +
+              " U " + indexed("s", i) + ")";
+  }
+  return f;
+}
+
+// O O ... O p: one path of n next operators.
+std::string next_chain(long n) {
+  std::string f;
+  f.reserve(2 * n + 1);
+  for (long i = 0; i < n; i++) f += "O ";
+  f += "p";
+  return f;
+}
+
+// p1 U (p2 U (... U pn)): until nested to the right, each level renamed.
+std::string until_chain(long n) {
+  std::string f;
+  for (long i = 1; i < n; i++) f += indexed("p", i) + " U (";
+  f += indexed("p", n) + std::string(n - 1, ')');
+  return f;
+}
+
+// A binary counter over n bits with carries c_i: starts at 0, adds one at
+// every step, and eventually reaches all ones.
+std::string counter(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++) f += "!" + indexed("b", i) + " & ";
+  f += "always " + indexed("c", 0) + " & ";
+  for (long i = 0; i < n; i++) {
+    const std::string b = indexed("b", i), c = indexed("c", i);
+    f += "always (next " + b + " <-> !(" + b + " <-> " + c + ")) &\n";
+    if (i + 1 < n) f += "always (" + indexed("c", i + 1) + " <-> " + b + " & " + c + ") & ";
+  }
+  f += "sometime (";
+  for (long i = 0; i < n; i++) f += (i ? " & " : "") + indexed("b", i);
+  f += ")";
+  return f;
+}
+
+const Family kFamilies[] = {
+    {"conjunction", 11, conjunction},
+    {"next-chain", 1, next_chain},
+    {"until-chain", 2, until_chain},
+    {"counter", 21, counter},
+};
+
+// Nodes of the formula as written: every operator and every atom occurrence
+// (brackets make none; a chain of n conjuncts counts n - 1 operators). The
+// generators above write symbols only with blanks, letters or brackets
+// around them, so a run of symbol characters is one operator.
+long count_nodes(const std::string &text) {
+  long nodes = 0;
+  size_t i = 0;
+  auto word = [&](size_t k) { return isalnum(static_cast<unsigned char>(text[k])) || text[k] == '_'; };
+  auto symbol = [&](size_t k) { return strchr("!&|<>-[]", text[k]) != nullptr; };
+  while (i < text.size()) {
+    if (word(i)) {
+      nodes++;
+      while (i < text.size() && word(i)) i++;
+    } else if (symbol(i)) {
+      nodes++;
+      while (i < text.size() && symbol(i)) i++;
+    } else {
+      i++;
+    }
+  }
+  return nodes;
+}
+
+const std::vector<std::vector<const char *>> kOptionSets = {{}, {"-simp"}, {"-ple", "-simp", "-isnf"}};
+
+struct Measure {
+  bool ok = false;
+  std::string failure;  // why the run did not end with status 0
+  double seconds = 0;
+  long peak_kib = 0;
+  long output_bytes = 0;
+};
+
+double now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void write_file(const std::string &path, const std::string &text) {
+  FILE *out = fopen(path.c_str(), "w");
+  if (!out || fwrite(text.data(), 1, text.size(), out) != text.size() || fclose(out) != 0) {
+    perror(path.c_str());
+    exit(1);
+  }
+}
+
+// Runs sepnf with the given options on the input file; standard input and
+// output are /dev/null. A run longer than `timeout` seconds is killed.
+Measure run(const std::string &sepnf, const std::vector<const char *> &options, const std::string &in,
+            const std::string &out, double timeout) {
+  std::vector<const char *> argv = {sepnf.c_str()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  for (const char *arg : {"-i", in.c_str(), "-o", out.c_str()}) argv.push_back(arg);
+  argv.push_back(nullptr);
+
+  double start = now();
+  pid_t pid = fork();
+  if (pid < 0) {
+    perror("fork");
+    exit(1);
+  }
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    execv(argv[0], const_cast<char **>(argv.data()));
+    _exit(127);
+  }
+  Measure m;
+  int status = 0;
+  rusage usage{};
+  // Polls so that a run that went quadratic can be stopped.
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (now() - start > timeout) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      m.failure = "timeout";
+      return m;
+    }
+    usleep(1000);
+  }
+  m.seconds = now() - start;
+  m.peak_kib = usage.ru_maxrss;
+  struct stat st {};
+  if (stat(out.c_str(), &st) == 0) m.output_bytes = st.st_size;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) m.ok = true;
+  else if (WIFEXITED(status)) m.failure = "status " + std::to_string(WEXITSTATUS(status));
+  else m.failure = "signal " + std::to_string(WTERMSIG(status));
+  return m;
+}
+
+std::string option_text(const std::vector<const char *> &options) {
+  std::string text;
+  for (const char *o : options) text += std::string(text.empty() ? "" : " ") + o;
+  return text.empty() ? "(default)" : text;
+}
+
+// The sepnf binary beside this benchmark's own executable, else build/sepnf.
+std::string default_binary() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string path(self, n);
+    path = path.substr(0, path.rfind('/') + 1) + "sepnf";
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "build/sepnf";
+}
+
+void bench_family(const Family &family, const std::string &sepnf, const std::string &dir,
+                  const std::vector<long> &targets, double timeout) {
+  const std::string in = dir + "/input.ltl", out = dir + "/output.snf";
+  for (const auto &options : kOptionSets) {
+    printf("\n%s, %s\n", family.name, option_text(options).c_str());
+    printf("%10s %10s %10s %7s %10s %12s\n", "nodes", "input B", "time s", "ratio", "peak MiB", "output B");
+    double previous = 0;
+    for (long target : targets) {
+      const std::string f = family.make(target / family.nodes_per_unit);
+      const long nodes = count_nodes(f);
+      write_file(in, f);
+      Measure m = run(sepnf, options, in, out, timeout);
+      if (!m.ok) {
+        printf("%10ld %10zu  %s; larger sizes skipped\n", nodes, f.size(), m.failure.c_str());
+        break;
+      }
+      std::string ratio = previous > 0 ? std::to_string(m.seconds / previous).substr(0, 5) : "-";
+      printf("%10ld %10zu %10.3f %7s %10.1f %12ld\n", nodes, f.size(), m.seconds, ratio.c_str(),
+             m.peak_kib / 1024.0, m.output_bytes);
+      fflush(stdout);
+      previous = m.seconds;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string sepnf = default_binary();
+  std::vector<long> targets = {15625, 62500, 250000, 1000000};
+  double timeout = 300;
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--quick")) targets = {1000, 4000, 16000};
+    else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
+    else sepnf = argv[i];
+  }
+  if (access(sepnf.c_str(), X_OK) != 0) {
+    fprintf(stderr, "sepnf binary not found: %s\n", sepnf.c_str());
+    return 1;
+  }
+  char pattern[] = "/tmp/sepnf-bench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    perror("mkdtemp");
+    return 1;
+  }
+  const std::string dir = pattern;
+  printf("binary: %s\n", sepnf.c_str());
+  for (const Family &family : kFamilies) bench_family(family, sepnf, dir, targets, timeout);
+  unlink((dir + "/input.ltl").c_str());
+  unlink((dir + "/output.snf").c_str());
+  rmdir(dir.c_str());
+  return 0;
+}

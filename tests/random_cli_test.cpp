@@ -1,0 +1,271 @@
+// Random formulas, written with every spelling of every operator, go through
+// the whole translator under many option sets. Every run must end quietly with
+// status 0 and leave a clause set that a prover can read back: one line of
+// prefix text in separated normal form. Seeds are fixed, so a failure repeats.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Formula generator
+
+const std::vector<std::string> kNames = {"p", "q", "r", "s", "P", "Q", "long_name_2", "nnv1"};
+const std::vector<std::string> kConstants = {"true", "false"};
+const std::vector<std::vector<std::string>> kUnary = {
+    {"!", "~", "-", "not", "neg"}, {"O", "next"}, {"[]", "always"}, {"<>", "sometime"}};
+const std::vector<std::vector<std::string>> kBinary = {
+    {"&", "^", "and"},      {"|", "+", "v", "V", "or"},     {"->", "=>", "imp", "imply", "implies"},
+    {"<->", "<=>", "iff"},  {"<-", "<=", "onlyif"},        {"U", "until"},
+    {"W", "unless"}};
+const std::vector<std::string> kTemporalPrefix = {"O", "next", "[]", "always", "<>", "sometime"};
+
+struct Generator {
+  std::mt19937 rng;
+  std::vector<std::string> seen;  // earlier subformulas, reused to get repeats
+
+  explicit Generator(unsigned seed) : rng(seed) {}
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  bool chance(int percent) { return below(100) < percent; }
+  const std::string &pick(const std::vector<std::string> &words) { return words[below(words.size())]; }
+
+  // Keywords and names are case-insensitive, except the one-letter operators
+  // O, U and W, which only exist as capitals.
+  std::string spell(const std::string &word) {
+    if (word.size() < 2 || !isalpha(static_cast<unsigned char>(word[0]))) return word;
+    std::string out = word;
+    for (char &c : out)
+      if (chance(25)) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return out;
+  }
+
+  std::string bracket(const std::string &inner) {
+    return chance(70) ? "( " + inner + " )" : "[ " + inner + " ]";
+  }
+
+  std::string atom() { return spell(chance(85) ? pick(kNames) : pick(kConstants)); }
+
+  std::string temporal_chain(int depth) {
+    std::string chain;
+    for (int n = 10 + below(40); n > 0; n--) chain += spell(pick(kTemporalPrefix)) + " ";
+    return chain + bracket(formula(depth));
+  }
+
+  std::string formula(int depth) {
+    if (depth == 0 || chance(15)) return atom();
+    if (!seen.empty() && chance(15)) return seen[below(seen.size())];
+    std::string text;
+    int shape = below(100);
+    if (shape < 5) text = temporal_chain(depth - 1);
+    else if (shape < 40) text = spell(pick(kUnary[below(kUnary.size())])) + " " + formula(depth - 1);
+    else
+      text = bracket(formula(depth - 1) + " " + spell(pick(kBinary[below(kBinary.size())])) + " " +
+                     formula(depth - 1));
+    seen.push_back(text);
+    return text;
+  }
+
+  // Comments and a final full stop are part of the input language too.
+  std::string input() {
+    std::string text = formula(1 + below(6));
+    if (chance(20)) text = "/* a comment */ " + text;
+    if (chance(20)) text += " % to the end of the line\n";
+    if (chance(20)) text += " .";
+    return text;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Reader of the output file: "and([" clause {"," clause} "])" "." where a
+// clause is "or([" literal {"," literal} "])" or "always(" that ")", and a
+// literal is a name or "not(", "next(" or "sometime(" around a literal.
+
+struct ClauseShape {
+  int next = 0;
+  int sometime = 0;
+};
+
+struct OutputReader {
+  const std::string &text;
+  size_t at = 0;
+  std::string error;
+
+  bool fail(const std::string &what) {
+    if (error.empty()) error = what + " at offset " + std::to_string(at);
+    return false;
+  }
+
+  bool eat(const std::string &word) {
+    if (text.compare(at, word.size(), word) != 0) return false;
+    at += word.size();
+    return true;
+  }
+
+  bool name() {
+    size_t start = at;
+    if (at < text.size() && islower(static_cast<unsigned char>(text[at]))) at++;
+    while (at < text.size() && (islower(static_cast<unsigned char>(text[at])) ||
+                                isdigit(static_cast<unsigned char>(text[at])) || text[at] == '_'))
+      at++;
+    return at > start || fail("name expected");
+  }
+
+  bool literal(ClauseShape &shape) {
+    bool wrapped = false;
+    if (eat("next(")) shape.next++, wrapped = true;
+    else if (eat("sometime(")) shape.sometime++, wrapped = true;
+    else if (eat("not(")) wrapped = true;
+    if (!wrapped) return name();
+    return literal(shape) && (eat(")") || fail("\")\" expected"));
+  }
+
+  bool disjunction(ClauseShape &shape) {
+    if (!eat("or([")) return fail("\"or([\" expected");
+    do {
+      if (!literal(shape)) return false;
+    } while (eat(","));
+    return eat("])") || fail("\"])\" expected");
+  }
+
+  // Returns the clause's text through `clause` for the checks of its kind.
+  bool clause(std::string &clause, bool &global, ClauseShape &shape) {
+    size_t start = at;
+    global = eat("always(");
+    if (!disjunction(shape)) return false;
+    if (global && !eat(")")) return fail("\")\" expected after an always-clause");
+    clause = text.substr(start, at - start);
+    return true;
+  }
+};
+
+// Parses the file and checks the shapes of separated normal form: exactly one
+// initial clause, the start proposition alone; in every global clause at most
+// one sometime-literal and never a sometime-literal next to a next-literal.
+std::string check_clause_set(const std::string &text) {
+  OutputReader reader{text, 0, ""};
+  if (!reader.eat("and([")) return "file does not start with \"and([\"";
+  int initial = 0;
+  do {
+    std::string clause;
+    bool global = false;
+    ClauseShape shape;
+    if (!reader.clause(clause, global, shape)) return reader.error;
+    if (!global) {
+      initial++;
+      if (clause != "or([nnv0])") return "initial clause " + clause;
+    } else if (shape.sometime > 1 || (shape.sometime == 1 && shape.next > 0)) {
+      return "not a clause of separated normal form: " + clause;
+    }
+  } while (reader.eat(","));
+  if (!reader.eat("])")) return "\"])\" expected at offset " + std::to_string(reader.at);
+  if (!reader.eat(".")) return "no final \".\"";
+  if (reader.at != text.size()) return "text after the final \".\"";
+  if (initial != 1) return std::to_string(initial) + " initial clauses";
+  return "";
+}
+
+TEST(ClauseSetReader, AcceptsAndRejects) {
+  struct Case {
+    const char *text;
+    bool good;
+  };
+  const Case cases[] = {
+      {"and([or([nnv0])]).", true},
+      {"and([or([nnv0]),always(or([not(nnv0)]))]).", true},
+      {"and([always(or([not(nnv1),next(q),next(nnv1)])),always(or([not(nnv0),sometime(q)])),"
+       "or([nnv0])]).",
+       true},
+      {"and([always(or([p_1,next(not(q))])),or([nnv0])]).", true},
+      {"and([or([nnv0])])", false},                       // no full stop
+      {"and([or([nnv0])]).\n", false},                    // line break
+      {"and([or([nnv0]), always(or([p]))]).", false},     // blank
+      {"and([or([nnv0]),or([nnv0])]).", false},           // two initial clauses
+      {"and([or([p])]).", false},                         // initial clause without nnv0
+      {"and([always(or([p]))]).", false},                 // no initial clause
+      {"and([always(or([next(p),sometime(q)])),or([nnv0])]).", false},
+      {"and([always(or([sometime(p),sometime(q)])),or([nnv0])]).", false},
+      {"and([always(or([and(p)])),or([nnv0])]).", false},  // operator no clause has
+      {"and([always(or([])),or([nnv0])]).", false},
+      {"and([always(or([p,])),or([nnv0])]).", false},
+      {"and([always(or([p])),or([nnv0])]).x", false},
+      {"and([always(or([not(p])),or([nnv0])]).", false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(check_clause_set(c.text).empty(), c.good) << c.text;
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf"};
+const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
+constexpr int kCombinations = 32 * 3;  // every subset of kFlags with every renaming mode
+constexpr int kFormulasPerSeed = 12;
+constexpr int kRunsPerFormula = 6;
+
+// Option set number `combination` (0 .. kCombinations - 1).
+std::vector<std::string> options_for(int combination) {
+  std::vector<std::string> args;
+  for (size_t bit = 0; bit < kFlags.size(); bit++)
+    if (combination & (1 << bit)) args.push_back(kFlags[bit]);
+  const std::string &renaming = kRenaming[combination >> kFlags.size()];
+  if (!renaming.empty()) args.push_back(renaming);
+  return args;
+}
+
+std::string describe(const CliRun &run) {
+  std::string text;
+  for (const std::string &arg : run.args) text += arg + " ";
+  return text + "| stdin: " + run.stdin_text + " | file: " + run.file_input;
+}
+
+class RandomFormulas : public testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
+  const unsigned seed = GetParam();
+  Generator gen(seed);
+  for (int f = 0; f < kFormulasPerSeed; f++) {
+    const std::string formula = gen.input();
+    for (int k = 0; k < kRunsPerFormula; k++) {
+      // Walks through all option sets in turn across the formulas of a seed,
+      // starting each seed elsewhere.
+      const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
+      CliRun run;
+      run.args = options_for(combination);
+      const bool ppi_only = gen.chance(10);
+      const bool verbose = gen.chance(10);  // exercises the trace printers
+      if (ppi_only) run.args.push_back("-ppi_only");
+      if (verbose) run.args.insert(run.args.end(), {"-v", std::to_string(2 + gen.below(5))});
+      switch (gen.below(3)) {
+        case 0: run.args.insert(run.args.end(), {"-f", formula}); break;
+        case 1: run.args.insert(run.args.end(), {"-i", "@in"}), run.file_input = formula; break;
+        default: run.stdin_text = formula; break;
+      }
+      run.args.insert(run.args.end(), {"-o", "@out"});
+
+      const CliResult result = run_cli(run);
+      SCOPED_TRACE(describe(run));
+      ASSERT_EQ(result.status, 0);
+      ASSERT_EQ(result.err, "");
+      if (!verbose) {
+        ASSERT_EQ(result.out, "");
+      }
+      ASSERT_TRUE(result.file_exists);
+      if (ppi_only) {
+        ASSERT_EQ(result.file, "");
+      } else {
+        ASSERT_EQ(check_clause_set(result.file), "") << result.file;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFormulas, testing::Range(1u, 9u));
+
+}  // namespace
