@@ -1,20 +1,407 @@
+// Translation of a formula in negation normal form into clauses in separated
+// normal form: the shape tests of clauses, the clause list and the rules that
+// rewrite the pending formulas □(A → B) until only clauses remain.
 #include "sepnf.h"
 
-// Placeholders until the translation lands.
-int is_literal(tree *) { return 0; }
-int is_next_literal(tree *) { return 0; }
-int is_sometime_clause(tree *) { return 0; }
-int is_disjunction_literal_next(tree *) { return 0; }
-int is_clause(tree *) { return 0; }
-int in_form(tree *) { return 0; }
-int check_clause(tree *) { return 0; }
-tree *create_clause(tree *, uint32_t, tree *) { return nullptr; }
-formulalist *insert_clause_list(tree *, formulalist *list) { return list; }
-tree *remove_clause_list(formulalist **) { return nullptr; }
-formulalist *move_clause_list(formulalist **, formulalist *target) { return target; }
-tree *hash(tree *t) { return t; }
-formulalist *simplify_constants_clause(formulalist *list) { return list; }
-formulalist *remove_constants_clause(formulalist *list) { return list; }
-tree *get_snf(tree *t) { return t; }
-void get_snf_list(formulalist *) {}
-formulalist *get_disjunctions(formulalist *list) { return list; }
+#include <utility>
+
+// ---------------------------------------------------------------- shapes
+
+static int is_constant(const tree *t, uint32_t value) {
+  return t->op == CONSTANT && t->index == value;
+}
+
+// A chain of negations over a proposition or a constant. Walked with a loop so
+// that a long chain does not deepen the stack.
+int is_literal(tree *t) {
+  while (t->op == TNOT) t = t->first;
+  return t->op == PROPOSITION || t->op == CONSTANT;
+}
+
+int is_next_literal(tree *t) { return t->op == TNEXT && is_literal(t->first); }
+
+int is_sometime_clause(tree *t) { return t->op == TSOMETIME && is_literal(t->first); }
+
+// An operand that may stand in a literal disjunction as it is.
+static int is_plain_disjunct(tree *t) {
+  if (t->op == PROPOSITION || t->op == CONSTANT) return 1;
+  return (t->op == TNOT || t->op == TNEXT) && is_literal(t->first);
+}
+
+int is_disjunction_literal_next(tree *t) {
+  if (t->op != TOR) return is_plain_disjunct(t);
+  for (formulalist *cell = t->operands; cell; cell = cell->next)
+    if (!is_plain_disjunct(cell->formula)) return 0;
+  return 1;
+}
+
+int is_clause(tree *t) { return is_literal(t) || is_disjunction_literal_next(t); }
+
+int in_form(tree *t) {
+  if (is_literal(t) || is_disjunction_literal_next(t)) return 1;
+  if (t->op != TALWAYS || t->first->op != TIMPLY) return 0;
+  tree *consequent = t->first->second;
+  return is_literal(consequent) || is_disjunction_literal_next(consequent) ||
+         is_sometime_clause(consequent);
+}
+
+int check_clause(tree *t) {
+  if (t->op != TALWAYS) {
+    printf("\n Error in SNF. Expecting [] phi, got formula->op %u\n", t->op);
+    return 0;
+  }
+  if (t->first->op != TIMPLY) {
+    printf("\n Error in SNF. Expecting phi => psi, got formula->op %u", t->first->op);
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- building
+
+static tree *always_implies(tree *antecedent, tree *consequent) {
+  return create_tree(TALWAYS, create_tree(TIMPLY, antecedent, consequent, nullptr), nullptr, nullptr);
+}
+
+tree *create_clause(tree *antecedent, uint32_t op, tree *consequent) {
+  tree *a = copy_tree(antecedent, 1);
+  tree *b = copy_tree(consequent, 1);
+  if (op == TSOMETIME || op == TNEXT) b = create_tree(op, b, nullptr, nullptr);
+  return create_tree(TALWAYS, create_tree(TIMPLY, a, b, nullptr), nullptr, nullptr);
+}
+
+formulalist *insert_clause_list(tree *formula, formulalist *list) {
+  return new_cell(formula, list);
+}
+
+tree *remove_clause_list(formulalist **list) {
+  formulalist *cell = *list;
+  *list = cell->next;
+  tree *formula = cell->formula;
+  free(cell);
+  return formula;
+}
+
+formulalist *move_clause_list(formulalist **source, formulalist *target) {
+  formulalist *cell = *source;
+  *source = cell->next;
+  cell->next = target;
+  return cell;
+}
+
+// Recomputes every structural hash of the tree in one walk, operands first.
+tree *hash(tree *t) {
+  if (!t) return nullptr;
+  if (t->op == CONSTANT || t->op == PROPOSITION) return t;
+  t->index = op_hash(t->op);
+  if (t->first) t->index = t->index * 31 + hash(t->first)->index;
+  if (t->second) t->index = t->index * 31 + hash(t->second)->index;
+  if (t->operands) {
+    uint32_t h = 0;
+    for (formulalist *cell = t->operands; cell; cell = cell->next)
+      if (cell->formula) h = h * 31 + hash(cell->formula)->index;
+    t->operands->hash = h;
+    t->index = t->index * 31 + h;
+  }
+  return t;
+}
+
+// X c and ◇ c over a constant c are just c.
+formulalist *simplify_constants_clause(formulalist *list) {
+  for (formulalist *cell = list; cell; cell = cell->next) {
+    tree *wrapper = cell->formula;
+    if ((wrapper->op != TNEXT && wrapper->op != TSOMETIME) || wrapper->first->op != CONSTANT)
+      continue;
+    cell->formula = wrapper->first;
+    cell->formula->parent = wrapper->parent;
+    wrapper->first = nullptr;
+    free(wrapper);
+  }
+  return list;
+}
+
+// Constants sort first, true before false: a leading true makes the whole
+// disjunction true, and leading falses add nothing unless they are all there is.
+formulalist *remove_constants_clause(formulalist *list) {
+  if (is_constant(list->formula, 0)) {
+    list->next = delete_list(list->next);
+    return list;
+  }
+  while (is_constant(list->formula, 1) && list->next) {
+    formulalist *next = list->next;
+    delete_tree(list->formula);
+    free(list);
+    list = next;
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------- translation
+
+static tree *start_node() {
+  insert_pnew_node(numprops);
+  tree *s = create_tree(PROPOSITION, nullptr, nullptr, nullptr);
+  s->index = numprops;
+  s->polarity = 1;
+  return s;
+}
+
+static tree *new_proposition(uint32_t index, int polarity) {
+  tree *node = create_tree(PROPOSITION, nullptr, nullptr, nullptr);
+  node->index = index;
+  node->polarity = polarity;
+  return node;
+}
+
+static void emit(tree *formula) { clauses = insert_clause_list(formula, clauses); }
+
+static void push(tree *formula, formulalist **pending) {
+  *pending = insert_clause_list(formula, *pending);
+}
+
+// □(P′ → Q′) for the registered copies of two formulas.
+static tree *implication_clause(tree *antecedent, tree *consequent) {
+  return create_clause(antecedent, 0, consequent);
+}
+
+// Renames the operator node `node` by a fresh proposition and turns the node
+// itself into that proposition. rename_formula has moved the node's contents
+// into the definition, so nothing is left below the node to release or keep.
+static void rename_in_place(tree *node, formulalist **pending) {
+  int x = rename_formula(node, pending);
+  node->op = PROPOSITION;
+  node->index = static_cast<uint32_t>(x);
+  node->first = nullptr;
+  node->second = nullptr;
+  node->operands = nullptr;
+}
+
+static void rename_unless_literal(tree *node, formulalist **pending) {
+  if (!is_literal(node)) rename_in_place(node, pending);
+}
+
+// Leaves a disjunct list of literals and next-literals, plus at most one
+// sometime-literal (the first one) when no next-literal is present.
+static void rename_disjuncts(formulalist *list, formulalist **pending) {
+  int nexts = 0;
+  for (formulalist *cell = list; cell; cell = cell->next) {
+    if (cell->formula->op != TNEXT) continue;
+    nexts++;
+    rename_unless_literal(cell->formula->first, pending);
+  }
+  bool kept = false;
+  for (formulalist *cell = list; cell; cell = cell->next) {
+    tree *e = cell->formula;
+    if (nexts == 0 && !kept && e->op == TSOMETIME) {
+      kept = true;
+      rename_unless_literal(e->first, pending);
+    } else if (!is_plain_disjunct(e)) {
+      rename_in_place(e, pending);
+    }
+  }
+}
+
+static tree *take_auxiliary() {
+  uint32_t y = numtemp++;
+  insert_pnew_node(y);
+  return new_proposition(y, 1);
+}
+
+// Each conjunct gets its own pending formula; the conjunct is moved out of
+// the dropped formula rather than copied.
+static void translate_and(tree *a, tree *b, formulalist **pending) {
+  for (formulalist *cell = b->operands; cell; cell = cell->next) {
+    tree *conjunct = cell->formula;
+    cell->formula = nullptr;
+    tree *implication = create_tree(TIMPLY, copy_tree(a, 1), conjunct, nullptr);
+    push(create_tree(TALWAYS, implication, nullptr, nullptr), pending);
+  }
+}
+
+static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **pending) {
+  if (is_literal(b->first)) {
+    emit(copy_tree(u, 1));
+    return;
+  }
+  rename_in_place(b->first, pending);
+  tree *renamed = new_proposition(b->first->index, 0);
+  emit(create_clause(a, b->op, renamed));
+  free(renamed);
+}
+
+static void translate_always(tree *a, tree *b, formulalist **pending) {
+  tree *phi = b->first;
+  if (phi->op == TOR)
+    rename_disjuncts(phi->operands, pending);
+  else
+    rename_unless_literal(phi, pending);
+  tree *y = take_auxiliary();
+  emit(implication_clause(a, phi));
+  emit(implication_clause(a, y));
+  push(create_clause(y, TNEXT, phi), pending);
+  emit(create_clause(y, TNEXT, y));
+  free(y);
+}
+
+static tree *two_disjuncts(tree *first, tree *second) {
+  return create_tree(TOR, nullptr, nullptr, new_cell(first, new_cell(second, nullptr)));
+}
+
+static tree *next_of(tree *t) { return create_tree(TNEXT, copy_tree(t, 1), nullptr, nullptr); }
+
+// □(P′ → Q1′ ∨ Q2′), with the pair in the order of an operand list.
+static void emit_pair(tree *p, tree *q1, tree *q2, bool next) {
+  if (!formula_precedes(q1, q2)) std::swap(q1, q2);
+  tree *d = next ? two_disjuncts(next_of(q1), next_of(q2))
+                 : two_disjuncts(copy_tree(q1, 1), copy_tree(q2, 1));
+  emit(always_implies(copy_tree(p, 1), d));
+}
+
+// φ U ψ and φ W ψ: y stands for "the eventuality is still pending".
+static void translate_until(tree *a, tree *b, formulalist **pending) {
+  rename_unless_literal(b->first, pending);
+  rename_unless_literal(b->second, pending);
+  tree *phi = b->first;
+  tree *psi = b->second;
+  tree *y = take_auxiliary();
+  if (b->op == TUNTIL) emit(create_clause(a, TSOMETIME, psi));
+  emit_pair(a, phi, psi, false);
+  emit_pair(a, y, psi, false);
+  emit_pair(y, phi, psi, true);
+  emit_pair(y, y, psi, true);
+  // y was never registered as an occurrence, so it is released without
+  // touching its counters.
+  free(y);
+}
+
+static void translate_rule(tree *u, formulalist **pending) {
+  tree *a = u->first->first;
+  tree *b = u->first->second;
+  switch (b->op) {
+    case CONSTANT:
+    case PROPOSITION:
+    case TNOT:
+      emit(u);
+      printf("\n It shouldn't be here because this is already in form.");
+      return;
+    case TAND:
+      translate_and(a, b, pending);
+      return;
+    case TOR:
+      rename_disjuncts(b->operands, pending);
+      emit(copy_tree(u, 1));
+      return;
+    case TNEXT:
+    case TSOMETIME:
+      translate_temporal_literal(u, a, b, pending);
+      return;
+    case TALWAYS:
+      translate_always(a, b, pending);
+      return;
+    case TUNTIL:
+    case TUNLESS:
+      translate_until(a, b, pending);
+      return;
+    default:
+      printf("\n Unknown operator, SNF, %u", b->op);
+      return;
+  }
+}
+
+// □(s → □ψ) asserts ψ everywhere, which □(true → ψ) says directly.
+static bool improve_start(tree *u) {
+  tree *implication = u->first;
+  tree *a = implication->first;
+  tree *b = implication->second;
+  if (improved_snf != 1 || a->op != PROPOSITION || a->index != numprops || b->op != TALWAYS)
+    return false;
+  replace_parent(b, b->first);
+  tree *truth = create_tree(CONSTANT, nullptr, nullptr, nullptr);
+  truth->parent = implication;
+  implication->first = truth;
+  return true;
+}
+
+void get_snf_list(formulalist *list) {
+  formulalist *pending = list;
+  for (;;) {
+    while (pending && in_form(pending->formula))
+      clauses = move_clause_list(&pending, clauses);
+    if (!pending) return;
+    tree *u = remove_clause_list(&pending);
+    if (!check_clause(u)) continue;
+    if (improve_start(u)) {
+      push(u, &pending);
+      continue;
+    }
+    translate_rule(u, &pending);
+  }
+}
+
+// ---------------------------------------------------------------- disjunctions
+
+static formulalist *clause_disjuncts(tree *implication) {
+  tree *a = implication->first;
+  tree *b = implication->second;
+  implication->first = nullptr;
+  implication->second = nullptr;
+  if (is_constant(a, 0)) {
+    delete_tree(a);
+    return tree_to_list(b, nullptr, TOR);
+  }
+  return tree_to_list(create_tree(TNOT, a, nullptr, nullptr), b, TOR);
+}
+
+static void to_disjunction(tree *implication) {
+  formulalist *list = clause_disjuncts(implication);
+  simplify_constants_clause(list);
+  list = simplify_list(list, TOR);
+  sort_formulalist(&list);
+  list = remove_constants_clause(list);
+  list->hash = hash_list(list);
+  implication->op = TOR;
+  implication->operands = list;
+  update_parent(implication);
+}
+
+formulalist *get_disjunctions(formulalist *list) {
+  for (formulalist *cell = list; cell; cell = cell->next) {
+    tree *t = cell->formula;
+    if (t->op == PROPOSITION || t->op == CONSTANT) {
+      tree *literal = copy_tree(t, 1);
+      t->op = TOR;
+      t->operands = new_cell(literal, nullptr);
+      update_parent(t);
+    } else if (t->op == TALWAYS && t->first->op == TIMPLY) {
+      to_disjunction(t->first);
+    }
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------- entry
+
+static formulalist *constant_clauses(tree *root_constant) {
+  tree *s = start_node();
+  formulalist *list = new_cell(create_tree(TOR, nullptr, nullptr, new_cell(s, nullptr)), nullptr);
+  if (root_constant->index == 1) {
+    tree *not_s = create_tree(TNOT, copy_tree(s, 1), nullptr, nullptr);
+    tree *disjunction = create_tree(TOR, nullptr, nullptr, new_cell(not_s, nullptr));
+    list->next = new_cell(create_tree(TALWAYS, disjunction, nullptr, nullptr), nullptr);
+  }
+  return list;
+}
+
+tree *get_snf(tree *t) {
+  if (!t) return nullptr;
+  if (t->op == CONSTANT) {
+    clauses = constant_clauses(t);
+    return create_tree(TAND, nullptr, nullptr, clauses);
+  }
+  hash(t);
+  tree *s = start_node();
+  emit(s);
+  get_snf_list(new_cell(always_implies(copy_tree(s, 1), copy_tree(t, 1)), nullptr));
+  clauses = get_disjunctions(clauses);
+  return create_tree(TAND, nullptr, nullptr, clauses);
+}
