@@ -33,6 +33,10 @@ static tree *proposition(char *name) {
 }
 %}
 
+%code requires {
+struct tree;
+}
+
 %define api.token.prefix {TOK_}
 %define parse.error verbose
 

@@ -1,0 +1,330 @@
+// The reader: tokens, counters, grammar and trees, syntax errors and the
+// echo of unexpected characters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "parser.hpp"
+#include "sepnf.h"
+
+namespace {
+
+// Fresh reader and symbol-table state, so each case reads as a whole run.
+void reset_reader() {
+  st_Delete();
+  numprops = 3;
+  numlines = 1;
+  numcolumns = 1;
+  numerrors = 0;
+  root = nullptr;
+}
+
+struct TokenCase {
+  std::string text;
+  std::vector<int> tokens;
+  std::vector<std::string> names;  // values of the NAME tokens, in order
+  unsigned line, column;           // counters at the end of the input
+};
+
+void PrintTo(const TokenCase &c, std::ostream *os) { *os << c.text; }
+
+class ScannerTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(ScannerTest, TokensNamesAndCounters) {
+  const TokenCase &c = GetParam();
+  reset_reader();
+  yy_scan_string(c.text.c_str());
+  std::vector<int> tokens;
+  std::vector<std::string> names;
+  testing::internal::CaptureStdout();
+  for (int token = yylex(); token != 0; token = yylex()) {
+    tokens.push_back(token);
+    if (token == TOK_NAME) {
+      names.emplace_back(yylval.name);
+      free(yylval.name);
+    }
+  }
+  testing::internal::GetCapturedStdout();
+  yylex_destroy();
+  EXPECT_EQ(tokens, c.tokens);
+  EXPECT_EQ(names, c.names);
+  EXPECT_EQ(numlines, c.line);
+  EXPECT_EQ(numcolumns, c.column);
+}
+
+constexpr int N = TOK_NAME, NOT = TOK_TNOT, AND = TOK_TAND, OR = TOK_TOR, IMP = TOK_TIMPLY,
+              IFF = TOK_TIFF, ONLYIF = TOK_TONLYIF, NEXT = TOK_TNEXT, ALW = TOK_TALWAYS,
+              SOME = TOK_TSOMETIME, UNTIL = TOK_TUNTIL, UNLESS = TOK_TUNLESS,
+              LB = TOK_LEFT_BRACKET, RB = TOK_RIGHT_BRACKET;
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, ScannerTest,
+    ::testing::Values(
+        TokenCase{"false true FALSE True", {TOK_FALSE, TOK_TRUE, TOK_FALSE, TOK_TRUE}, {}, 1, 22},
+        TokenCase{"! ~ - not NEG", {NOT, NOT, NOT, NOT, NOT}, {}, 1, 14},
+        TokenCase{"& ^ and AnD", {AND, AND, AND, AND}, {}, 1, 12},
+        TokenCase{"| + v V or OR", {OR, OR, OR, OR, OR, OR}, {}, 1, 14},
+        TokenCase{"-> => imp IMPLY Implies", {IMP, IMP, IMP, IMP, IMP}, {}, 1, 24},
+        TokenCase{"<-> <=> iFF", {IFF, IFF, IFF}, {}, 1, 12},
+        TokenCase{"<- <= onlyIF", {ONLYIF, ONLYIF, ONLYIF}, {}, 1, 13},
+        TokenCase{"O next NEXT", {NEXT, NEXT, NEXT}, {}, 1, 12},
+        TokenCase{"[] always aLwAyS", {ALW, ALW, ALW}, {}, 1, 17},
+        TokenCase{"<> sometime SOMETIME", {SOME, SOME, SOME}, {}, 1, 21},
+        TokenCase{"U until W unless UNLESS", {UNTIL, UNTIL, UNLESS, UNLESS, UNLESS}, {}, 1, 24},
+        TokenCase{"( [ ) ] ,", {LB, LB, RB, RB, TOK_TCOMMA}, {}, 1, 10},
+        // One-letter operators only as capitals; keywords inside longer names.
+        TokenCase{"o u w", {N, N, N}, {"o", "u", "w"}, 1, 6},
+        TokenCase{"andx vv true1 Not_", {N, N, N, N}, {"andx", "vv", "true1", "not_"}, 1, 19},
+        TokenCase{"Abc abc p_1", {N, N, N}, {"abc", "abc", "p_1"}, 1, 12}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LongestMatchAndSkipping, ScannerTest,
+    ::testing::Values(
+        TokenCase{"p->q", {N, IMP, N}, {"p", "q"}, 1, 5},
+        TokenCase{"p => q", {N, IMP, N}, {"p", "q"}, 1, 7},
+        TokenCase{"p imp q", {N, IMP, N}, {"p", "q"}, 1, 8},
+        TokenCase{"p-->q", {N, NOT, IMP, N}, {"p", "q"}, 1, 6},
+        TokenCase{"[]<>p", {ALW, SOME, N}, {"p"}, 1, 6},
+        TokenCase{"[ ]", {LB, RB}, {}, 1, 4},
+        // Unexpected characters are echoed and count no column.
+        TokenCase{"_p 1p", {N, N}, {"p", "p"}, 1, 4},
+        TokenCase{"a # b", {N, N}, {"a", "b"}, 1, 5},
+        TokenCase{"a < = > * / b", {N, N}, {"a", "b"}, 1, 9},
+        TokenCase{"a /* x */ b // c\nd", {N, N, N}, {"a", "b", "d"}, 2, 2},
+        TokenCase{"a % c\nd", {N, N}, {"a", "d"}, 2, 2},
+        TokenCase{"/* /* x */ p", {N}, {"p"}, 1, 9},
+        TokenCase{"/* a*b */p", {N}, {"p"}, 1, 7},
+        TokenCase{"p.", {N}, {"p"}, 1, 3},
+        TokenCase{" . /* c */ . // x", {}, {}, 1, 12},
+        TokenCase{"$a$\tb\v\f", {N, N}, {"a", "b"}, 1, 8},
+        TokenCase{"a\r\nb", {N, N}, {"a", "b"}, 3, 2},
+        TokenCase{"p /* open\n\ncomment", {N}, {"p"}, 3, 8}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST(ScannerEcho, UnexpectedCharactersGoToStandardOutputUnchanged) {
+  reset_reader();
+  yy_scan_string("_p 1 # ; : ? \" ' { } \\ ` \x80\xff < = * /");
+  testing::internal::CaptureStdout();
+  while (yylex() != 0) free(yylval.name);
+  std::string echoed = testing::internal::GetCapturedStdout();
+  yylex_destroy();
+  EXPECT_EQ(echoed, "_1#;:?\"'{}\\`\x80\xff<=*/");
+}
+
+// Writes a tree compactly: names, true/false, and operator(operands).
+std::string show(const tree *t) {
+  if (!t) return "null";
+  switch (t->op) {
+    case CONSTANT: return t->index == 0 ? "true" : "false";
+    case PROPOSITION: return find_prop(t->index)->name;
+    default: break;
+  }
+  std::string text;
+  switch (t->op) {
+    case TNOT: text = "~"; break;
+    case TAND: text = "&"; break;
+    case TOR: text = "|"; break;
+    case TIMPLY: text = "->"; break;
+    case TIFF: text = "<->"; break;
+    case TNEXT: text = "O"; break;
+    case TALWAYS: text = "[]"; break;
+    case TSOMETIME: text = "<>"; break;
+    case TUNTIL: text = "U"; break;
+    case TUNLESS: text = "W"; break;
+    default: text = "?" + std::to_string(t->op);
+  }
+  text += "(";
+  const char *separator = "";
+  for (const tree *child : {t->first, t->second}) {
+    if (!child) continue;
+    text += separator + show(child);
+    separator = ",";
+  }
+  for (const formulalist *cell = t->operands; cell; cell = cell->next) {
+    text += separator + show(cell->formula);
+    separator = ",";
+  }
+  return text + ")";
+}
+
+// Every operand points back at its node and is hashed as the node expects.
+void expect_linked(const tree *t) {
+  if (t->op == CONSTANT || t->op == PROPOSITION) return;
+  for (const tree *child : {t->first, t->second})
+    if (child) {
+      EXPECT_EQ(child->parent, t);
+      expect_linked(child);
+    }
+  for (const formulalist *cell = t->operands; cell; cell = cell->next) {
+    EXPECT_EQ(cell->formula->parent, t);
+    expect_linked(cell->formula);
+  }
+  tree copy = *t;
+  EXPECT_EQ(hash_tree(&copy), t->index);
+}
+
+struct GrammarCase {
+  std::string text;
+  std::string tree;
+};
+
+void PrintTo(const GrammarCase &c, std::ostream *os) { *os << c.text; }
+
+class GrammarTest : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(GrammarTest, BuildsTree) {
+  const GrammarCase &c = GetParam();
+  reset_reader();
+  yy_scan_string(c.text.c_str());
+  EXPECT_EQ(yyparse(), 0);
+  yylex_destroy();
+  ASSERT_EQ(numerrors, 0u);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->parent, nullptr);
+  EXPECT_EQ(show(root), c.tree);
+  expect_linked(root);
+}
+
+// Operand lists come out sorted: propositions by order of first appearance,
+// before operator nodes.
+INSTANTIATE_TEST_SUITE_P(
+    Grouping, GrammarTest,
+    ::testing::Values(
+        GrammarCase{"p & q | r", "&(p,|(q,r))"},
+        GrammarCase{"p | q & r", "|(p,&(q,r))"},
+        GrammarCase{"p -> q -> r", "->(p,->(q,r))"},
+        GrammarCase{"p <-> q <-> r", "<->(p,<->(q,r))"},
+        GrammarCase{"p & q -> r", "->(&(p,q),r)"},
+        GrammarCase{"p -> q & r", "->(p,&(q,r))"},
+        GrammarCase{"p U q -> r", "U(p,->(q,r))"},
+        GrammarCase{"p -> q U r", "->(p,U(q,r))"},
+        GrammarCase{"p -> q & r | s U t", "->(p,U(&(q,|(r,s)),t))"},
+        GrammarCase{"p W q until r unless s", "W(p,U(q,W(r,s)))"},
+        GrammarCase{"not p & q", "&(q,~(p))"},
+        GrammarCase{"always p U q", "U([](p),q)"},
+        GrammarCase{"[] p -> <> q", "->([](p),<>(q))"},
+        GrammarCase{"O p & next q", "&(O(p),O(q))"},
+        GrammarCase{"p <- q", "->(q,p)"},
+        GrammarCase{"p <= q -> r", "->(->(q,r),p)"},
+        GrammarCase{"not not p", "~(~(p))"},
+        GrammarCase{"-(p | q)", "~(|(p,q))"}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    NodesAndLists, GrammarTest,
+    ::testing::Values(
+        GrammarCase{"true", "true"},
+        GrammarCase{"FALSE.", "false"},
+        GrammarCase{"((( p )))", "p"},
+        GrammarCase{"[[p]]", "p"},
+        GrammarCase{"p & p", "&(p,p)"},
+        GrammarCase{"(p & q) & r", "&(p,q,r)"},
+        GrammarCase{"p & (q & r)", "&(p,q,r)"},
+        GrammarCase{"a & (b & a)", "&(a,a,b)"},
+        GrammarCase{"(b | c) | (a | b)", "|(b,b,c,a)"},
+        GrammarCase{"p & (q | r)", "&(p,|(q,r))"},
+        GrammarCase{"~p & true & q & false", "&(true,false,q,~(p))"},
+        GrammarCase{"P | p", "|(p,p)"}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST(Grammar, NamesAreNumberedInOrderOfFirstAppearance) {
+  reset_reader();
+  yy_scan_string("q & (p | Q) & true");
+  yyparse();
+  yylex_destroy();
+  EXPECT_EQ(numprops, 5u);
+  EXPECT_EQ(find_prop(3)->occurrences, 2u);
+  EXPECT_STREQ(find_prop(3)->name, "q");
+  EXPECT_EQ(find_prop(4)->occurrences, 1u);
+  EXPECT_STREQ(find_prop(4)->name, "p");
+  EXPECT_EQ(find_prop(0)->occurrences, 1u);
+  EXPECT_EQ(find_prop(1), nullptr);
+}
+
+// Command-line runs: the exact streams and status for inputs that exercise
+// the reader. "-ppi_only" keeps later stages out of the way.
+struct ReaderRun {
+  std::string input;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const ReaderRun &c, std::ostream *os) { *os << c.input; }
+
+class ReaderCliTest : public ::testing::TestWithParam<ReaderRun> {};
+
+TEST_P(ReaderCliTest, ExactStreams) {
+  const ReaderRun &c = GetParam();
+  CliResult result = run_cli(CliRun{{"-ppi_only"}, c.input, ""});
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, 0);
+}
+
+std::string error(const std::string &message, int line, int column) {
+  return "\n Error: syntax error, " + message + ", line " + std::to_string(line) + ", column " +
+         std::to_string(column) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderCliTest,
+    ::testing::Values(
+        ReaderRun{"", "", error("unexpected $end", 1, 1)},
+        ReaderRun{"   ", "", error("unexpected $end", 1, 4)},
+        ReaderRun{"\n", "", error("unexpected $end", 2, 1)},
+        ReaderRun{" . /* c */ . % x", "", error("unexpected $end", 1, 12)},
+        ReaderRun{"a b", "", error("unexpected NAME, expecting $end", 1, 4)},
+        ReaderRun{"a, b", "", error("unexpected TCOMMA, expecting $end", 1, 3)},
+        ReaderRun{"a &", "", error("unexpected $end", 1, 4)},
+        ReaderRun{"(a", "", error("unexpected $end", 1, 3)},
+        ReaderRun{"a)", "", error("unexpected RIGHT_BRACKET, expecting $end", 1, 3)},
+        ReaderRun{"(a b)", "", error("unexpected NAME", 1, 5)},
+        ReaderRun{"(a ,", "", error("unexpected TCOMMA", 1, 5)},
+        ReaderRun{"a & & b", "", error("unexpected TAND", 1, 6)},
+        ReaderRun{"p & q r", "", error("unexpected NAME, expecting $end", 1, 8)},
+        ReaderRun{"p-->q", "", error("unexpected TNOT, expecting $end", 1, 3)},
+        ReaderRun{"-->q", "", error("unexpected TIMPLY", 1, 4)},
+        ReaderRun{std::string("p \0 q", 5), std::string(1, '\0'),
+                  error("unexpected NAME, expecting $end", 1, 5)},
+        ReaderRun{"[ ]", "", error("unexpected RIGHT_BRACKET", 1, 4)},
+        ReaderRun{"o p", "", error("unexpected NAME, expecting $end", 1, 4)},
+        ReaderRun{"p u q", "", error("unexpected NAME, expecting $end", 1, 4)},
+        ReaderRun{"a$b", "", error("unexpected NAME, expecting $end", 1, 4)},
+        ReaderRun{"a # b", "#", error("unexpected NAME, expecting $end", 1, 5)},
+        ReaderRun{"p \xc3\xa9 q", "\xc3\xa9", error("unexpected NAME, expecting $end", 1, 5)},
+        ReaderRun{"a /* x */ & b // c\n&", "", error("unexpected $end", 2, 2)},
+        ReaderRun{"p &\r\n\tq q", "", error("unexpected NAME, expecting $end", 3, 5)},
+        ReaderRun{"_p & 1p", "_1", ""},
+        ReaderRun{"a /* /* */ & b */", "*/", ""},
+        ReaderRun{"p U q. // trailing", "", ""},
+        ReaderRun{"AlWaYs (p V q) v O r W s", "", ""},
+        ReaderRun{"p /* unterminated", "", ""}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+// Nesting depth is limited by memory only: a million levels parse and run.
+TEST(ReaderCli, MillionLevelsOfNesting) {
+  const int n = 1000000;
+  std::string repeated_implication;
+  for (int i = 0; i < n; ++i) repeated_implication += "p -> ";
+  const std::vector<std::string> inputs{
+      std::string(n, '(') + "p" + std::string(n, ')'),
+      std::string(n, '~') + "p",
+      [] {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "O ";
+        return text + "p";
+      }(),
+      repeated_implication + "p",
+  };
+  for (const std::string &input : inputs) {
+    CliResult result = run_cli(CliRun{{"-ppi_only", "-i", "@in"}, "", input});
+    EXPECT_EQ(result.status, 0) << input.substr(0, 20);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+}  // namespace
