@@ -1,5 +1,169 @@
+// Negation normal form: negations pushed onto propositions, implications
+// removed, next distributed over the disjunctions it meets.
 #include "sepnf.h"
 
-// Placeholders until negation normal form lands.
-tree *get_nnf(tree *node, int) { return node; }
-uint32_t neg_op(uint32_t) { return 0; }
+uint32_t neg_op(uint32_t op) {
+  switch (op) {
+    case TAND: return TOR;
+    case TOR: return TAND;
+    case TNEXT: return TNEXT;
+    case TALWAYS: return TSOMETIME;
+    case TSOMETIME: return TALWAYS;
+    case TUNTIL: return TUNLESS;
+    case TUNLESS: return TUNTIL;
+    default: return 0;
+  }
+}
+
+// Relinks the node's operands to it and refreshes its hash.
+static tree *end_node(tree *node) {
+  if (!node) return nullptr;
+  update_parent(node);
+  node->index = hash_tree(node);
+  return node;
+}
+
+// ¬true / ¬false: the negation becomes the other constant in its own record,
+// and moves from one constant's position list to the other's.
+static void negate_constant(tree *node, tree *constant) {
+  node->op = CONSTANT;
+  node->index = constant->index == 0 ? 1 : 0;
+  delete_tree(constant);
+  node->first = nullptr;
+  insert_constant_position(find_prop(node->index), node);
+}
+
+// ¬○φ, ¬□φ, ¬◇φ: the node takes the dual operator and the operand becomes
+// the negation of φ, both records kept.
+static void push_through_unary(tree *node, tree *chi) {
+  node->op = neg_op(chi->op);
+  chi->op = TNOT;
+  chi->index = hash_tree(chi);
+}
+
+// ¬(ψ1 ∧ ... ∧ ψn) becomes ¬ψ1 ∨ ... ∨ ¬ψn, operands in their old order.
+static void de_morgan(tree *node, tree *chi) {
+  node->op = neg_op(chi->op);
+  node->operands = chi->operands;
+  if (node->operands) node->operands->owner = node;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    cell->formula = create_tree(TNOT, cell->formula, nullptr, nullptr);
+    cell->formula->parent = node;
+  }
+  free(chi);
+  node->first = nullptr;
+}
+
+// ¬(φ U ψ) becomes (¬ψ) W (¬ψ ∧ ¬φ), and ¬(φ W ψ) becomes (¬ψ) U (¬ψ ∧ ¬φ).
+// The second ¬ψ is a registered copy, since ψ now occurs twice.
+static void negate_eventuality(tree *node, tree *chi) {
+  tree *phi = chi->first;
+  tree *psi = chi->second;
+  tree *n1 = create_tree(TNOT, psi, nullptr, nullptr);
+  n1->polarity = chi->polarity;
+  psi->polarity = -1;
+  tree *n1_copy = copy_tree(n1, 1);
+  tree *n2 = create_tree(TNOT, phi, nullptr, nullptr);
+  tree *conj = create_tree(TAND, nullptr, nullptr, tree_to_list(n1_copy, n2, TAND));
+  node->op = neg_op(chi->op);
+  node->first = n1;
+  node->second = conj;
+  free(chi);
+}
+
+// ¬(φ → ψ) becomes φ ∧ ¬ψ.
+static void negate_implication(tree *node, tree *chi) {
+  tree *not_psi = create_tree(TNOT, chi->second, nullptr, nullptr);
+  node->op = TAND;
+  node->operands = tree_to_list(chi->first, not_psi, TAND);
+  free(chi);
+  node->first = nullptr;
+}
+
+// Rewrites a negation one level. Returns true when the node changed shape and
+// must be processed again.
+static bool rewrite_negation(tree *node, int p) {
+  tree *chi = node->first;
+  if (!chi) return false;
+  switch (chi->op) {
+    case CONSTANT: negate_constant(node, chi); return true;
+    case TNEXT:
+    case TALWAYS:
+    case TSOMETIME: push_through_unary(node, chi); return true;
+    case TAND:
+    case TOR: de_morgan(node, chi); return true;
+    case TUNTIL:
+    case TUNLESS: negate_eventuality(node, chi); return true;
+    case TIMPLY: negate_implication(node, chi); return true;
+    default: node->first = get_nnf(chi, -p); return false;
+  }
+}
+
+// φ → ψ becomes ¬φ ∨ ψ.
+static void remove_implication(tree *node) {
+  tree *not_phi = create_tree(TNOT, node->first, nullptr, nullptr);
+  not_phi->parent = node;
+  node->op = TOR;
+  node->operands = tree_to_list(not_phi, node->second, TOR);
+  node->first = nullptr;
+  node->second = nullptr;
+}
+
+// ○(ψ1 ∨ ... ∨ ψn) becomes ○ψ1 ∨ ... ∨ ○ψn.
+static void distribute_next(tree *node) {
+  tree *disjunction = node->first;
+  for (formulalist *cell = disjunction->operands; cell; cell = cell->next)
+    cell->formula = create_tree(TNEXT, cell->formula, nullptr, nullptr);
+  node->op = TOR;
+  node->operands = disjunction->operands;
+  free(disjunction);
+  node->first = nullptr;
+}
+
+// Rewrites a node other than a negation one level, normalising its operands
+// unless it changed shape. Returns true when it must be processed again.
+static bool rewrite_other(tree *node, int p) {
+  switch (node->op) {
+    case CONSTANT:
+    case PROPOSITION: return false;
+    case TAND:
+    case TOR:
+      for (formulalist *cell = node->operands; cell; cell = cell->next)
+        cell->formula = get_nnf(cell->formula, p);
+      return false;
+    case TIMPLY: remove_implication(node); return true;
+    case TNEXT:
+      if (node->first && node->first->op == TOR) {
+        distribute_next(node);
+        return true;
+      }
+      node->first = get_nnf(node->first, p);
+      return false;
+    case TALWAYS:
+    case TSOMETIME: node->first = get_nnf(node->first, p); return false;
+    case TUNTIL:
+    case TUNLESS:
+      node->first = get_nnf(node->first, p);
+      node->second = get_nnf(node->second, p);
+      return false;
+    default: printf("\n Unknow Operator. In NNF. %u", node->op); return false;
+  }
+}
+
+tree *get_nnf(tree *node, int polarity) {
+  if (!node) return nullptr;
+  for (;;) {
+    node->polarity = polarity;
+    if (node->op == TNOT && node->first && node->first->op == TNOT) {
+      // Double negation: the inner formula replaces both negations.
+      tree *phi = node->first->first;
+      phi->parent = node->parent;
+      free(node->first);
+      free(node);
+      return end_node(get_nnf(phi, polarity));
+    }
+    bool again = node->op == TNOT ? rewrite_negation(node, polarity)
+                                  : rewrite_other(node, polarity);
+    if (!again) return end_node(node);
+  }
+}

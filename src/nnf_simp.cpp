@@ -1,8 +1,459 @@
+// Simplification of formulas in negation normal form by local rewrite rules.
+// Every rule that shrinks the formula adds 1 to numsimp.
 #include "sepnf.h"
 
-// Placeholders until simplification lands.
-tree *get_simp(tree *node, int) { return node; }
-formulalist *simplify_list(formulalist *list, uint32_t) { return list; }
-formulalist *flatten(formulalist *cell, uint32_t) { return cell; }
-int in(tree *, formulalist *) { return 0; }
-int in_neg(tree *, formulalist *) { return 0; }
+#include <algorithm>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+// Two formulas are equal when their hashes agree and the trees are the same.
+static bool equal_formula(tree *a, tree *b) {
+  if (!a || !b) return a == b;
+  return a->index == b->index && same_tree(a, b);
+}
+
+// Relinks an operator node's operands to it and refreshes its hash.
+static tree *finish(tree *node) {
+  if (node->op == CONSTANT || node->op == PROPOSITION) return node;
+  update_parent(node);
+  node->index = hash_tree(node);
+  return node;
+}
+
+// Turns the node, in its own record, into the constant `value` (0 true,
+// 1 false), dropping whatever it held before.
+static void become_constant(tree *node, uint32_t value) {
+  node->first = delete_tree(node->first);
+  node->second = delete_tree(node->second);
+  node->operands = delete_list(node->operands);
+  node->op = CONSTANT;
+  node->index = value;
+  insert_constant_position(find_prop(value), node);
+}
+
+// ¬true / ¬false becomes the other constant in the negation's record.
+static void negate_constant(tree *node) {
+  tree *constant = node->first;
+  uint32_t value = constant->index == 0 ? 1 : 0;
+  delete_tree(constant);
+  node->first = nullptr;
+  node->op = CONSTANT;
+  node->index = value;
+  insert_constant_position(find_prop(value), node);
+}
+
+// The rules of each operator. Each returns true when the node was rewritten
+// in a way that needs another pass over it.
+
+static bool simp_not(tree *node, int p) {
+  tree *chi = node->first;
+  if (!chi) return false;
+  if (chi->op == TNOT && chi->first) {
+    replace_parent(node, chi);
+    replace_parent(node, node->first);
+    return true;
+  }
+  if (chi->op == CONSTANT) {
+    negate_constant(node);
+    return true;
+  }
+  node->first = get_simp(chi, -p);
+  return false;
+}
+
+static bool simp_and_or(tree *node, int p) {
+  for (formulalist *cell = node->operands; cell; cell = cell->next)
+    cell->formula = get_simp(cell->formula, p);
+  node->operands = simplify_list(node->operands, node->op);
+  if (node->operands && !node->operands->next) {
+    replace_parent(node, node->operands->formula);
+    numsimp++;
+  }
+  return false;
+}
+
+static bool simp_imply(tree *node, int p) {
+  node->first = get_simp(node->first, -p);
+  node->second = get_simp(node->second, p);
+  if (equal_formula(node->first, node->second)) {
+    become_constant(node, 0);
+    numsimp++;
+  }
+  return false;
+}
+
+static bool simp_next(tree *node, int p) {
+  tree *operand = node->first;
+  if (operand && operand->op == TALWAYS) {
+    // ○□φ becomes □○φ: the two records swap operators.
+    node->op = TALWAYS;
+    operand->op = TNEXT;
+    operand->index = hash_tree(operand);
+    node->index = hash_tree(node);
+  }
+  node->first = get_simp(node->first, p);
+  return false;
+}
+
+static bool simp_always(tree *node, int p) {
+  tree *operand = node->first = get_simp(node->first, p);
+  if (!operand) return false;
+  if (operand->op == TALWAYS ||
+      (operand->op == TSOMETIME && operand->first && operand->first->op == TALWAYS)) {
+    replace_parent(node, operand);
+    numsimp++;
+    return true;
+  }
+  if (operand->op == TUNLESS) {
+    // □(φ W ψ) becomes □(φ ∨ ψ).
+    operand->op = TOR;
+    operand->operands = tree_to_list(operand->first, operand->second, TOR);
+    operand->first = nullptr;
+    operand->second = nullptr;
+    numsimp++;
+    return true;
+  }
+  return false;
+}
+
+static bool simp_sometime(tree *node, int p) {
+  tree *operand = node->first = get_simp(node->first, p);
+  if (!operand) return false;
+  if (operand->op == TSOMETIME ||
+      (operand->op == TALWAYS && operand->first && operand->first->op == TSOMETIME)) {
+    replace_parent(node, operand);
+    numsimp++;
+    return true;
+  }
+  if (operand->op == TUNTIL) {
+    // ◇(φ U ψ) becomes ◇◇ψ, which the next pass folds to ◇ψ.
+    delete_tree(operand->first);
+    operand->first = operand->second;
+    operand->second = nullptr;
+    operand->op = TSOMETIME;
+    numsimp++;
+    return true;
+  }
+  return false;
+}
+
+// Whether `a` is a negation of a formula equal to `b`.
+static bool negation_of(tree *a, tree *b) {
+  return a && a->op == TNOT && equal_formula(a->first, b);
+}
+
+// φ U ¬φ and ¬ψ U ψ both become ◇ of the right operand.
+static void until_to_sometime(tree *node) {
+  delete_tree(node->first);
+  node->op = TSOMETIME;
+  node->first = node->second;
+  node->second = nullptr;
+}
+
+static bool simp_until(tree *node, int p) {
+  node->first = get_simp(node->first, p);
+  node->second = get_simp(node->second, p);
+  tree *left = node->first;
+  tree *right = node->second;
+  if (!left || !right) return false;
+  if (equal_formula(left, right) || right->op == TSOMETIME) {
+    replace_parent(node, right);
+  } else if (negation_of(right, left) || negation_of(left, right)) {
+    until_to_sometime(node);
+  } else {
+    return false;
+  }
+  numsimp++;
+  return true;
+}
+
+static bool simp_unless(tree *node, int p) {
+  node->first = get_simp(node->first, p);
+  node->second = get_simp(node->second, p);
+  tree *left = node->first;
+  tree *right = node->second;
+  if (!left || !right) return false;
+  if (equal_formula(left, right)) {
+    replace_parent(node, right);
+    numsimp++;
+    return true;
+  }
+  if (negation_of(right, left) || negation_of(left, right)) {
+    become_constant(node, 0);
+    numsimp++;
+    return false;
+  }
+  if (left->op == TALWAYS) {
+    // □φ W ψ becomes □φ ∨ ψ.
+    node->op = TOR;
+    node->operands = tree_to_list(left, right, TOR);
+    node->first = nullptr;
+    node->second = nullptr;
+    node->index = hash_tree(node);
+    numsimp++;
+    return true;
+  }
+  return false;
+}
+
+tree *get_simp(tree *node, int polarity) {
+  if (!node) return nullptr;
+  for (;;) {
+    node->polarity = polarity;
+    bool again = false;
+    switch (node->op) {
+      case CONSTANT:
+      case PROPOSITION: return node;
+      case TNOT: again = simp_not(node, polarity); break;
+      case TAND:
+      case TOR: again = simp_and_or(node, polarity); break;
+      case TIMPLY: again = simp_imply(node, polarity); break;
+      case TNEXT: again = simp_next(node, polarity); break;
+      case TALWAYS: again = simp_always(node, polarity); break;
+      case TSOMETIME: again = simp_sometime(node, polarity); break;
+      case TUNTIL: again = simp_until(node, polarity); break;
+      case TUNLESS: again = simp_unless(node, polarity); break;
+      default: break;
+    }
+    if (!again) return finish(node);
+  }
+}
+
+// ------------------------------------------------------------ complements
+
+// A record on the stack standing for `op` applied to `operand`, hashed as
+// hash_tree would hash it; the operand itself is left untouched.
+static tree unary_view(uint32_t op, tree *operand) {
+  tree view{};
+  view.op = op;
+  view.first = operand;
+  view.index = op_hash(op);
+  if (operand) view.index = view.index * 31 + operand->index;
+  return view;
+}
+
+// The complement test, over any container that can say whether it holds a
+// formula equal to a given one.
+template <class Contains>
+static int complement_in(tree *formula, Contains contains) {
+  if (formula->op == TNOT) return formula->first && contains(formula->first);
+  tree negation = unary_view(TNOT, formula);
+  if (contains(&negation)) return 1;
+  if (formula->op != TNEXT || !formula->first) return 0;
+  tree *operand = formula->first;
+  if (operand->op == TNOT) {
+    // ○¬K is complemented by ○K.
+    tree next = unary_view(TNEXT, operand->first);
+    return contains(&next);
+  }
+  // ○H is complemented by ○¬H.
+  tree inner = unary_view(TNOT, operand);
+  tree next = unary_view(TNEXT, &inner);
+  return contains(&next);
+}
+
+static int list_contains(formulalist *list, tree *formula) {
+  for (formulalist *cell = list; cell; cell = cell->next)
+    if (equal_formula(cell->formula, formula)) return 1;
+  return 0;
+}
+
+int in(tree *formula, formulalist *list) {
+  return formula && list_contains(list, formula);
+}
+
+int in_neg(tree *formula, formulalist *list) {
+  if (!formula) return 0;
+  return complement_in(formula, [list](tree *x) { return list_contains(list, x); });
+}
+
+// ------------------------------------------------------------ flattening
+
+// Splices the operands of the nested node held by `cell` into a list in the
+// cell's place and releases the cell and the nested node's record. Returns
+// the first spliced cell, or `rest` when there was none.
+static formulalist *splice_nested(formulalist *cell, formulalist *rest) {
+  tree *nested = cell->formula;
+  formulalist *head = nested->operands ? nested->operands : rest;
+  formulalist *last = nullptr;
+  for (formulalist *c = nested->operands; c; c = c->next) {
+    c->formula->parent = nested->parent;
+    last = c;
+  }
+  if (last) last->next = rest;
+  free(nested);
+  free(cell);
+  numsimp++;
+  return head;
+}
+
+formulalist *flatten(formulalist *cell, uint32_t) {
+  formulalist *list = splice_nested(cell, cell->next);
+  sort_formulalist(&list);
+  if (list) list->hash = hash_list(list);
+  return list;
+}
+
+// ------------------------------------------------------------ list simplifier
+//
+// The list is simplified as if each operand were compared with every later
+// one, from the back of the list to the front, the remainder being re-sorted
+// after each flattening; the result is computed in two near-linear phases.
+//
+// Phase 1 fixes the order in which operands are compared. Operands before
+// the first nested node of the list's own operator keep their list order.
+// From that node on the remainder is always sorted, so it behaves as a
+// priority queue on (op, index): a flattened node's operands enter it ahead
+// of waiting operands with the same key, keeping their own list order.
+//
+// Phase 2 walks that order backwards against the set of survivors: an
+// operand whose complement survives collapses everything to a constant, an
+// operand equal to a survivor is dropped, any other joins the survivors.
+// The result is the survivors in (op, index) order, ties in walk order.
+
+namespace {
+
+uint64_t sort_key(const tree *t) {
+  return (uint64_t(t->op) << 32) | t->index;
+}
+
+// An operand waiting in the queue. Each flattening opens a new block whose
+// number is below every earlier one; within a block operands keep their
+// list order.
+struct waiting {
+  uint64_t key;
+  int64_t block;
+  uint64_t rank;
+  formulalist *cell;
+};
+
+struct comes_later {
+  bool operator()(const waiting &a, const waiting &b) const {
+    if (a.key != b.key) return a.key > b.key;
+    if (a.block != b.block) return a.block > b.block;
+    return a.rank > b.rank;
+  }
+};
+
+using waiting_queue = std::priority_queue<waiting, std::vector<waiting>, comes_later>;
+
+void enqueue_list(formulalist *list, int64_t block, waiting_queue &queue) {
+  uint64_t rank = 0;
+  for (formulalist *cell = list; cell; cell = cell->next)
+    queue.push(waiting{sort_key(cell->formula), block, rank++, cell});
+}
+
+void enqueue_nested(formulalist *cell, int64_t block, waiting_queue &queue) {
+  enqueue_list(splice_nested(cell, nullptr), block, queue);
+}
+
+std::vector<formulalist *> comparison_order(formulalist *list, uint32_t op) {
+  std::vector<formulalist *> order;
+  formulalist *cell = list;
+  for (; cell && cell->formula->op != op; cell = cell->next) order.push_back(cell);
+  if (!cell) return order;
+  waiting_queue queue;
+  int64_t block = 0;
+  enqueue_list(cell->next, block, queue);
+  enqueue_nested(cell, --block, queue);
+  while (!queue.empty()) {
+    formulalist *next = queue.top().cell;
+    queue.pop();
+    if (next->formula->op == op)
+      enqueue_nested(next, --block, queue);
+    else
+      order.push_back(next);
+  }
+  return order;
+}
+
+// The operands kept so far, found by key for the equality tests.
+struct survivors {
+  std::unordered_multimap<uint64_t, tree *> by_key;
+  std::vector<formulalist *> cells;  // latest in the comparison order first
+
+  bool holds(tree *formula) const {
+    auto range = by_key.equal_range(sort_key(formula));
+    for (auto it = range.first; it != range.second; ++it)
+      if (same_tree(it->second, formula)) return true;
+    return false;
+  }
+
+  void add(formulalist *cell) {
+    by_key.emplace(sort_key(cell->formula), cell->formula);
+    cells.push_back(cell);
+  }
+
+  void clear() {
+    for (formulalist *cell : cells) {
+      delete_tree(cell->formula);
+      free(cell);
+    }
+    cells.clear();
+    by_key.clear();
+  }
+};
+
+// Drops a constant's own registration before it changes value, so that it
+// is never held by the position list of a value it no longer has.
+void unregister_constant(tree *constant) {
+  p_node *entry = find_prop(constant->index);
+  if (!entry) return;
+  for (position *cell = entry->constant_positions; cell; cell = cell->next)
+    if (cell->node == constant) {
+      cell->node = nullptr;
+      return;
+    }
+}
+
+// A complementary pair: the operand becomes the list's absorbing constant.
+void collapse(tree *formula, uint32_t op) {
+  formula->first = delete_tree(formula->first);
+  formula->second = delete_tree(formula->second);
+  formula->operands = delete_list(formula->operands);
+  if (formula->op == PROPOSITION) delete_prop_position(find_prop(formula->index), formula);
+  if (formula->op == CONSTANT) unregister_constant(formula);
+  formula->op = CONSTANT;
+  formula->index = op == TAND ? 1 : 0;
+  insert_constant_position(find_prop(formula->index), formula);
+  numsimp++;
+}
+
+formulalist *link_sorted(std::vector<formulalist *> &cells) {
+  std::reverse(cells.begin(), cells.end());
+  std::stable_sort(cells.begin(), cells.end(), [](formulalist *a, formulalist *b) {
+    return sort_key(a->formula) < sort_key(b->formula);
+  });
+  formulalist *head = nullptr;
+  for (size_t i = cells.size(); i-- > 0;) {
+    cells[i]->next = head;
+    head = cells[i];
+  }
+  if (head) head->hash = hash_list(head);
+  return head;
+}
+
+}  // namespace
+
+formulalist *simplify_list(formulalist *list, uint32_t op) {
+  std::vector<formulalist *> order = comparison_order(list, op);
+  survivors kept;
+  auto holds = [&kept](tree *x) { return kept.holds(x); };
+  for (size_t i = order.size(); i-- > 0;) {
+    formulalist *cell = order[i];
+    tree *formula = cell->formula;
+    if (complement_in(formula, holds)) {
+      kept.clear();
+      collapse(formula, op);
+      kept.add(cell);
+    } else if (kept.holds(formula)) {
+      delete_tree(formula);
+      free(cell);
+      numsimp++;
+    } else {
+      kept.add(cell);
+    }
+  }
+  return link_sorted(kept.cells);
+}
