@@ -1,5 +1,7 @@
 // Linearisation, the preprocessing pipeline, constant propagation and
 // pure-literal elimination.
+#include <unordered_set>
+
 #include "sepnf.h"
 
 // ---------------------------------------------------------------- linearise
@@ -79,6 +81,34 @@ tree *linearise(tree *node, int polarity) {
 
 enum : uint32_t { TRUE_INDEX = 0, FALSE_INDEX = 1 };
 
+// Operand lists found sorted during the current sweep. A long list that
+// holds many waiting constants is then checked once per sweep instead of
+// being sorted again at every visit. A record leaves the set when it or one
+// of its operands is rewritten; the set is emptied between sweeps, since the
+// other passes change the tree without telling it.
+static std::unordered_set<const tree *> sorted_lists;
+static bool sweeping = false;
+
+static void rewritten(tree *node) {
+  sorted_lists.erase(node);
+  sorted_lists.erase(node->parent);
+}
+
+static bool is_sorted(const formulalist *list) {
+  for (; list && list->next; list = list->next) {
+    if (!formula_precedes(list->formula, list->next->formula)) return false;
+  }
+  return true;
+}
+
+// Sorting a sorted list changes nothing (the sort is stable), so known
+// sorted lists are left as they are.
+static void sort_operands(tree *parent) {
+  if (sorted_lists.count(parent)) return;
+  if (!is_sorted(parent->operands)) sort_formulalist(&parent->operands);
+  if (sweeping) sorted_lists.insert(parent);
+}
+
 static void propagate(uint32_t constant, tree *occurrence, tree *parent) {
   if (constant == TRUE_INDEX) {
     do_truth_propagation(occurrence, parent);
@@ -92,6 +122,7 @@ static void propagate(uint32_t constant, tree *occurrence, tree *parent) {
 static void constant_by_replacement(tree *occurrence, tree *parent) {
   const uint32_t constant = occurrence->index;
   replace_parent(parent, occurrence);
+  rewritten(parent);
   numsimp++;
   propagate(constant, parent, parent->parent);
 }
@@ -104,6 +135,7 @@ static void constant_in_place(tree *parent, uint32_t constant) {
   parent->op = CONSTANT;
   parent->index = constant;
   insert_constant_position(find_prop(constant), parent);
+  rewritten(parent);
   numsimp++;
   propagate(constant, parent, parent->parent);
 }
@@ -113,6 +145,7 @@ static void replace_by_second(tree *occurrence, tree *parent) {
   if (!parent->second) return;
   parent->first = delete_tree(occurrence);
   replace_parent(parent, parent->second);
+  rewritten(parent);
   numsimp++;
 }
 
@@ -120,7 +153,7 @@ static void replace_by_second(tree *occurrence, tree *parent) {
 // leaves the list once it sorts first; a later sweep comes back for any
 // other occurrence.
 static void remove_from_list(tree *occurrence, tree *parent) {
-  sort_formulalist(&parent->operands);
+  sort_operands(parent);
   formulalist *head = parent->operands;
   if (!head || head->formula != occurrence) return;
   head->owner = parent;
@@ -135,6 +168,7 @@ static void remove_from_list(tree *occurrence, tree *parent) {
   numsimp++;
   if (!parent->operands->next) {
     replace_parent(parent, parent->operands->formula);
+    rewritten(parent);
     numsimp++;
   }
 }
@@ -180,6 +214,7 @@ void do_truth_propagation(tree *occurrence, tree *parent) {
         parent->op = TSOMETIME;
         parent->first = parent->second;
         parent->second = nullptr;
+        rewritten(parent);
         numsimp++;
       }
       return;
@@ -195,6 +230,7 @@ static void negate_antecedent(tree *occurrence, tree *parent) {
   tree *negation = create_tree(TNOT, parent->first, nullptr, nullptr);
   parent->first = negation;
   replace_parent(parent, negation);
+  rewritten(parent);
   numsimp++;
 }
 
@@ -231,6 +267,7 @@ void do_falsity_propagation(tree *occurrence, tree *parent) {
       if (parent->second == occurrence) {
         parent->second = delete_tree(occurrence);
         parent->op = TALWAYS;
+        rewritten(parent);
         numsimp++;
       } else if (parent->first == occurrence) {
         replace_by_second(occurrence, parent);
@@ -256,8 +293,11 @@ static void sweep_constant(uint32_t constant, const char *stage) {
 }
 
 void do_constant_propagation() {
+  sweeping = true;
   sweep_constant(TRUE_INDEX, "TRUTH PROPAGATION");
   sweep_constant(FALSE_INDEX, "FALSITY PROPAGATION");
+  sweeping = false;
+  sorted_lists.clear();
 }
 
 // ---------------------------------------------------------------- pure-literal elimination

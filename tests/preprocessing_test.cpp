@@ -1,0 +1,246 @@
+// Unit tests of constant propagation on its own (the command line always runs
+// it together with pure-literal elimination or simplification) and of the
+// store invariants the rewrites must keep: parent links, and a position cell
+// for every leaf and for no freed node.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sepnf.h"
+
+namespace {
+
+class Propagation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st_Delete();
+    numprops = 3;
+    numsimp = 0;
+    numple = 0;
+    numerrors = 0;
+    numlines = 1;
+    numcolumns = 1;
+    verbose = 0;
+    root = nullptr;
+  }
+};
+
+// Parses and linearises a formula, as the driver does.
+tree *linearised(const char *text) {
+  yy_scan_string(text);
+  yyparse();
+  yylex_destroy();
+  EXPECT_EQ(numerrors, 0u) << text;
+  root = linearise(root, 1);
+  return root;
+}
+
+const char *name_of(uint32_t op) {
+  switch (op) {
+    case TNOT: return "not";
+    case TAND: return "and";
+    case TOR: return "or";
+    case TIMPLY: return "imp";
+    case TNEXT: return "next";
+    case TALWAYS: return "always";
+    case TSOMETIME: return "sometime";
+    case TUNTIL: return "until";
+    case TUNLESS: return "unless";
+    default: return "?";
+  }
+}
+
+std::string render(const tree *t) {
+  if (!t) return "null";
+  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
+  if (t->op == PROPOSITION) return find_prop(t->index)->name;
+  std::string text = std::string(name_of(t->op)) + "(";
+  std::vector<const tree *> operands;
+  if (t->first) operands.push_back(t->first);
+  if (t->second) operands.push_back(t->second);
+  for (const formulalist *cell = t->operands; cell; cell = cell->next) operands.push_back(cell->formula);
+  for (size_t i = 0; i < operands.size(); i++) text += (i ? "," : "") + render(operands[i]);
+  return text + ")";
+}
+
+// Every operand points back at its node; every leaf sits in its own cell.
+// Returns the number of constant leaves.
+unsigned check_links(const tree *t, const tree *parent) {
+  EXPECT_EQ(t->parent, parent) << render(t);
+  if (t->op == CONSTANT || t->op == PROPOSITION) {
+    EXPECT_TRUE(t->pos != nullptr && t->pos->node == t) << render(t);
+    return t->op == CONSTANT;
+  }
+  unsigned constants = 0;
+  if (t->first) constants += check_links(t->first, t);
+  if (t->second) constants += check_links(t->second, t);
+  for (const formulalist *cell = t->operands; cell; cell = cell->next) constants += check_links(cell->formula, t);
+  return constants;
+}
+
+unsigned live_cells(uint32_t constant) {
+  const p_node *entry = find_prop(constant);
+  unsigned live = 0;
+  for (const position *cell = entry ? entry->constant_positions : nullptr; cell; cell = cell->next) {
+    if (cell->node) {
+      EXPECT_EQ(cell->node->op, CONSTANT);
+      live++;
+    }
+  }
+  return live;
+}
+
+// The tree is consistent and no live constant cell refers to a node outside it.
+void expect_consistent(const tree *t) {
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(check_links(t, nullptr), live_cells(0) + live_cells(1));
+}
+
+struct SweepCase {
+  const char *formula;
+  int sweeps;
+  const char *expected;
+  uint32_t steps;
+};
+
+const SweepCase sweep_cases[] = {
+    // conjunction with true, disjunction with false: list removal
+    {"a & true", 1, "a", 2},
+    {"true & a & b", 1, "and(a,b)", 1},
+    {"a | false", 1, "a", 2},
+    {"false | a | b", 1, "or(a,b)", 1},
+    // the newer true sorts second and waits; the conjunction becomes that true
+    {"true & true", 1, "true", 2},
+    {"true & true & a", 1, "and(true,a)", 1},
+    {"true & true & a", 2, "a", 3},
+    {"!(true & true)", 1, "not(true)", 2},
+    {"!(true & true)", 2, "false", 3},
+    // absorbing constants take their parent's place
+    {"false & a", 1, "false", 1},
+    {"true | a", 1, "true", 1},
+    {"next true", 1, "true", 1},
+    {"[] false", 1, "false", 1},
+    {"<> true", 1, "true", 1},
+    {"a W true", 1, "true", 1},
+    // negation in place, then further up
+    {"!true", 1, "false", 1},
+    {"a | !false", 1, "true", 2},
+    {"!!true", 1, "true", 2},
+    // temporal binary operators
+    {"true U b", 1, "sometime(b)", 1},
+    {"a U true", 1, "true", 1},
+    {"a U false", 1, "false", 1},
+    {"false U b", 1, "b", 1},
+    {"a W false", 1, "always(a)", 1},
+    {"false W b", 1, "b", 1},
+    // implication
+    {"a -> false", 1, "not(a)", 1},
+    {"(a & b) -> false", 1, "not(and(a,b))", 1},
+    {"false -> b", 1, "true", 1},
+    {"true -> b", 1, "b", 1},
+    {"a -> true", 1, "true", 1},
+    // propagation upwards through records that are replaced on the way
+    {"(a | true) & b", 1, "b", 3},
+    {"next (a | true) | c", 1, "true", 3},
+    {"[] (false & a) -> c", 1, "true", 3},
+    {"c & !(a -> true)", 1, "false", 3},
+    {"<> (true U b)", 1, "sometime(sometime(b))", 1},
+    // a constant that is the whole formula stays
+    {"true", 1, "true", 0},
+    {"false", 2, "false", 0},
+};
+
+TEST_F(Propagation, SweepsRewriteByTheParentsOperator) {
+  for (const SweepCase &c : sweep_cases) {
+    SetUp();
+    tree *t = linearised(c.formula);
+    for (int i = 0; i < c.sweeps; i++) do_constant_propagation();
+    EXPECT_EQ(render(t), c.expected) << c.formula;
+    EXPECT_EQ(numsimp, c.steps) << c.formula;
+    expect_consistent(t);
+  }
+}
+
+TEST_F(Propagation, DeletedOperandsLeaveTheSymbolTable) {
+  tree *t = linearised("false -> (b & c)");
+  do_constant_propagation();
+  EXPECT_EQ(render(t), "true");
+  for (uint32_t index : {3u, 4u}) {
+    const p_node *entry = find_prop(index);
+    EXPECT_EQ(entry->occurrences, 0u);
+    EXPECT_EQ(entry->positive, 0u);
+    EXPECT_EQ(entry->positive_positions, nullptr);
+  }
+}
+
+TEST_F(Propagation, NegatedAntecedentKeepsItsSubtree) {
+  tree *t = linearised("(a U b) -> false");
+  do_constant_propagation();
+  ASSERT_EQ(render(t), "not(until(a,b))");
+  EXPECT_EQ(t->polarity, 0);  // a new negation has no polarity yet
+  EXPECT_EQ(find_prop(3)->negative, 1u);
+  EXPECT_EQ(find_prop(4)->negative, 1u);
+  expect_consistent(t);
+}
+
+TEST_F(Propagation, OccurrencesOfTheTwoConstantsInOneFormula) {
+  tree *t = linearised("(true & a) | (false & b) | c");
+  do_constant_propagation();
+  EXPECT_EQ(render(t), "or(a,c)");  // the conjunction with false became false and left the list
+  EXPECT_EQ(numsimp, 4u);
+  expect_consistent(t);
+}
+
+TEST_F(Propagation, UnknownParentIsReportedAndLeftAlone) {
+  st_InsertEntry("true");
+  st_InsertEntry("b");
+  tree *occurrence = tree_op(new_tree(), CONSTANT);
+  tree *b = tree_op(new_tree(), PROPOSITION);
+  b->index = 3;
+  tree *parent = create_tree(TIFF, occurrence, b, nullptr);
+  char expected[128];
+  for (bool truth : {true, false}) {
+    occurrence->index = truth ? 0 : 1;
+    testing::internal::CaptureStdout();
+    if (truth) do_truth_propagation(occurrence, parent);
+    else do_falsity_propagation(occurrence, parent);
+    fflush(stdout);
+    snprintf(expected, sizeof expected, "\n Unknow operator: %s propagation, %p, 265",
+             truth ? "truth" : "falsity", static_cast<void *>(parent));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    EXPECT_EQ(parent->op, TIFF);
+    EXPECT_EQ(parent->first, occurrence);
+  }
+  EXPECT_EQ(numsimp, 0u);
+}
+
+TEST_F(Propagation, MissingOccurrenceOrParentDoesNothing) {
+  tree *t = linearised("a U b");
+  do_truth_propagation(nullptr, t);
+  do_falsity_propagation(t->first, nullptr);
+  // a parent link that does not lead back to the occurrence changes nothing
+  tree *stray = tree_op(new_tree(), CONSTANT);
+  do_truth_propagation(stray, t);
+  do_falsity_propagation(stray, t);
+  EXPECT_EQ(render(t), "until(a,b)");
+  EXPECT_EQ(numsimp, 0u);
+  free(stray);
+}
+
+TEST_F(Propagation, LongConjunctionOfTruthsEmptiesOneCellPerSweep) {
+  std::string text = "a";
+  const int n = 2000;
+  for (int i = 0; i < n; i++) text += " & true";
+  tree *t = linearised(text.c_str());
+  int sweeps = 0;
+  while (t->op != PROPOSITION && sweeps <= n) {
+    do_constant_propagation();
+    sweeps++;
+  }
+  EXPECT_EQ(sweeps, n);
+  EXPECT_EQ(numsimp, static_cast<uint32_t>(n + 1));
+  expect_consistent(t);
+}
+
+}  // namespace
