@@ -1,0 +1,136 @@
+// The command line: options, input and output choice, errors and statuses,
+// and the clause set in the output file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli.h"
+
+namespace {
+
+struct DriverCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string stdin_text;
+  std::string file_input;
+  std::string out;
+  std::string err;
+  int status;
+  bool file_exists;
+  std::string file;
+};
+
+void PrintTo(const DriverCase &c, std::ostream *os) { *os << c.name; }
+
+class DriverCliTest : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(DriverCliTest, ExactStreamsStatusAndFile) {
+  const DriverCase &c = GetParam();
+  CliResult result = run_cli(CliRun{c.args, c.stdin_text, c.file_input});
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.file_exists, c.file_exists);
+  EXPECT_EQ(result.file, c.file);
+}
+
+const std::string NAME_ERROR =
+    "\n Error: syntax error, unexpected NAME, expecting $end, line 1, column 4\n";
+const std::string CLAUSES_OF_P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"NoArgumentsReadsStandardInput", {}, "a b", "", "", NAME_ERROR, 0, false, ""},
+        DriverCase{"InputFile", {"-i", "@in"}, "p", "a b", "", NAME_ERROR, 0, false, ""},
+        DriverCase{"FormulaBeatsLaterInputFile", {"-f", "a b", "-i", "@in"}, "", "p", "", NAME_ERROR,
+                   0, false, ""},
+        DriverCase{"FormulaBeatsEarlierInputFile", {"-i", "@in", "-f", "p"}, "", "a b", "", "", 0,
+                   false, ""},
+        DriverCase{"LastFormulaIsRead", {"-f", "a b", "-f", "p"}, "", "", "", "", 0, false, ""},
+        DriverCase{"FormulaBeatsStandardInput", {"-f", "p"}, "a b", "", "", "", 0, false, ""},
+        DriverCase{"MissingInputFile", {"-i", "missing.ltl", "-f", "p"}, "", "",
+                   "\n Input file not found: missing.ltl\n", "", 1, false, ""},
+        DriverCase{"UnwritableOutputFile", {"-o", "/nonexistent-dir/x.snf"}, "p", "",
+                   "\n Unable to open output file: /nonexistent-dir/x.snf\n", "", 1, false, ""},
+        DriverCase{"OutputThenUnknownFlag", {"-o", "@out", "-bogus", "-f", "p"}, "", "",
+                   "\n Unknown flag: -bogus\n", "", 1, true, ""},
+        DriverCase{"BareWord", {"formula.ltl"}, "p", "", "\n Unknown flag: formula.ltl\n", "", 1,
+                   false, ""},
+        DriverCase{"NoAttachedValue", {"-v2"}, "p", "", "\n Unknown flag: -v2\n", "", 1, false, ""},
+        DriverCase{"NoDoubleDash", {"--ple"}, "p", "", "\n Unknown flag: --ple\n", "", 1, false, ""},
+        DriverCase{"CaseSensitive", {"-PLE"}, "p", "", "\n Unknown flag: -PLE\n", "", 1, false, ""},
+        DriverCase{"FlagsAreAccepted",
+                   {"-ple", "-simp", "-prenex", "-aprenex", "-isnf", "-time_stamp", "-ppi_only",
+                    "-reuse_renaming", "-strong_renaming", "-ruletracker", "-printsnf"},
+                   "a b", "", "", NAME_ERROR, 0, false, ""},
+        // A value option takes the next argument, whatever it looks like.
+        DriverCase{"VerbosityConsumesFlag", {"-v", "2", "-snf", "-ple", "-f", "a b"}, "", "", "",
+                   NAME_ERROR, 0, false, ""},
+        DriverCase{"FormulaConsumesFlag", {"-o", "@out", "-f", "-ppi_only"}, "", "", "", "", 0,
+                   true, "and([always(or([not(ppi_only),not(nnv0)])),or([nnv0])])."},
+        DriverCase{"SnfSetsVerbosity", {"-snf", "2", "-f", "a b"}, "", "", "\n Finished Parsing",
+                   NAME_ERROR, 0, false, ""},
+        DriverCase{"VerbosityAsStrtolReadsIt", {"-v", " +2xyz", "-f", "a b"}, "", "",
+                   "\n Finished Parsing", NAME_ERROR, 0, false, ""},
+        DriverCase{"VerbosityWithoutDigits", {"-v", "two", "-f", "p"}, "", "", "", "", 0, false, ""},
+        DriverCase{"VerbosityAboveSix", {"-v", "7", "-f", "p"}, "", "", "", "", 0, false, ""},
+        DriverCase{"NegativeVerbosity", {"-v", "-1", "-f", "p"}, "", "", "", "", 0, false, ""}),
+    [](const auto &info) { return info.param.name; });
+
+// A value option as the last argument stops the run in the manner of the
+// other command-line errors.
+INSTANTIATE_TEST_SUITE_P(
+    MissingValue, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"Input", {"-i"}, "p", "", "\n Option requires a value: -i\n", "", 1, false, ""},
+        DriverCase{"Output", {"-o"}, "p", "", "\n Option requires a value: -o\n", "", 1, false, ""},
+        DriverCase{"Formula", {"-ple", "-f"}, "p", "", "\n Option requires a value: -f\n", "", 1,
+                   false, ""},
+        DriverCase{"Verbosity", {"-v"}, "p", "", "\n Option requires a value: -v\n", "", 1, false,
+                   ""},
+        DriverCase{"Snf", {"-o", "@out", "-snf"}, "p", "", "\n Option requires a value: -snf\n",
+                   "", 1, true, ""}),
+    [](const auto &info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputFile, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"ClauseSet", {"-o", "@out", "-f", "p"}, "", "", "", "", 0, true, CLAUSES_OF_P},
+        DriverCase{"ClauseSetFromStandardInput", {"-o", "@out"}, "P.", "", "", "", 0, true,
+                   CLAUSES_OF_P},
+        DriverCase{"OverviewExample", {"-o", "@out"}, "p U q", "", "", "", 0, true,
+                   "and([always(or([not(nnv1),next(q),next(nnv1)])),"
+                   "always(or([not(nnv1),next(p),next(q)])),always(or([q,nnv1,not(nnv0)])),"
+                   "always(or([p,q,not(nnv0)])),always(or([not(nnv0),sometime(q)])),"
+                   "or([nnv0])])."},
+        DriverCase{"True", {"-f", "true", "-o", "@out"}, "", "", "", "", 0, true,
+                   "and([or([nnv0])])."},
+        DriverCase{"False", {"-f", "false", "-o", "@out"}, "", "", "", "", 0, true,
+                   "and([or([nnv0]),always(or([not(nnv0)]))])."},
+        DriverCase{"EarlierOutputLeftEmpty", {"-o", "@out", "-o", "other.snf", "-f", "p"}, "", "",
+                   "", "", 0, true, ""},
+        DriverCase{"LaterOutputWritten", {"-o", "other.snf", "-o", "@out", "-f", "p"}, "", "", "",
+                   "", 0, true, CLAUSES_OF_P},
+        DriverCase{"SyntaxErrorLeavesFileEmpty", {"-o", "@out"}, "a b", "", "", NAME_ERROR, 0,
+                   true, ""},
+        DriverCase{"PreprocessingOnlyLeavesFileEmpty", {"-ppi_only", "-o", "@out", "-f", "p"}, "",
+                   "", "", "", 0, true, ""}),
+    [](const auto &info) { return info.param.name; });
+
+// Verbosity 1 prints the one statistics line after a translation only.
+INSTANTIATE_TEST_SUITE_P(
+    Statistics, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"AfterTranslation", {"-v", "1", "-f", "p & q & p"}, "", "", "Stats: 2, 2, 1, 0, 0\n",
+                   "", 0, false, ""},
+        DriverCase{"AfterWritingTheFile", {"-v", "1", "-o", "@out", "-f", "p"}, "", "",
+                   "Stats: 1, 1, 1, 0, 0\n", "", 0, true, CLAUSES_OF_P},
+        DriverCase{"NotWithPreprocessingOnly", {"-v", "1", "-ppi_only", "-f", "p"}, "", "", "", "",
+                   0, false, ""},
+        DriverCase{"NotAfterSyntaxError", {"-v", "1", "-f", "a b"}, "", "", "", NAME_ERROR, 0,
+                   false, ""}),
+    [](const auto &info) { return info.param.name; });
+
+}  // namespace
