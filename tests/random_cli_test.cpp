@@ -49,7 +49,7 @@ struct Generator {
     return chance(70) ? "( " + inner + " )" : "[ " + inner + " ]";
   }
 
-  std::string atom() { return spell(chance(85) ? pick(kNames) : pick(kConstants)); }
+  std::string atom() { return spell(chance(92) ? pick(kNames) : pick(kConstants)); }
 
   std::string temporal_chain(int depth) {
     std::string chain;
@@ -206,7 +206,7 @@ TEST(ClauseSetReader, AcceptsAndRejects) {
 const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf"};
 const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
 constexpr int kCombinations = 32 * 3;  // every subset of kFlags with every renaming mode
-constexpr int kFormulasPerSeed = 12;
+constexpr int kFormulasPerSeed = 20;
 constexpr int kRunsPerFormula = 6;
 
 // Option set number `combination` (0 .. kCombinations - 1).
