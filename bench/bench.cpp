@@ -107,7 +107,8 @@ long count_nodes(const std::string &text) {
   return nodes;
 }
 
-const std::vector<std::vector<const char *>> kOptionSets = {{}, {"-simp"}, {"-ple", "-simp", "-isnf"}};
+const std::vector<std::vector<const char *>> kOptionSets = {
+    {}, {"-simp"}, {"-aprenex", "-isnf", "-strong_renaming"}};
 
 struct Measure {
   bool ok = false;
@@ -210,8 +211,9 @@ void bench_family(const Family &family, const std::string &sepnf, const std::str
         printf("%10ld %10zu  %s; larger sizes skipped\n", nodes, f.size(), m.failure.c_str());
         break;
       }
-      std::string ratio = previous > 0 ? std::to_string(m.seconds / previous).substr(0, 5) : "-";
-      printf("%10ld %10zu %10.3f %7s %10.1f %12ld\n", nodes, f.size(), m.seconds, ratio.c_str(),
+      char ratio[32] = "-";
+      if (previous > 0) snprintf(ratio, sizeof ratio, "%.2f", m.seconds / previous);
+      printf("%10ld %10zu %10.3f %7s %10.1f %12ld\n", nodes, f.size(), m.seconds, ratio,
              m.peak_kib / 1024.0, m.output_bytes);
       fflush(stdout);
       previous = m.seconds;
