@@ -304,27 +304,40 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderRun{"p /* unterminated", "", ""}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
-// Nesting depth is limited by memory only: a million levels parse and run.
-TEST(ReaderCli, MillionLevelsOfNesting) {
-  const int n = 1000000;
-  std::string repeated_implication;
-  for (int i = 0; i < n; ++i) repeated_implication += "p -> ";
-  const std::vector<std::string> inputs{
-      std::string(n, '(') + "p" + std::string(n, ')'),
-      std::string(n, '~') + "p",
-      [] {
-        std::string text;
-        for (int i = 0; i < n; ++i) text += "O ";
-        return text + "p";
-      }(),
-      repeated_implication + "p",
-  };
-  for (const std::string &input : inputs) {
-    CliResult result = run_cli(CliRun{{"-ppi_only", "-i", "@in"}, "", input});
-    EXPECT_EQ(result.status, 0) << input.substr(0, 20);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
-  }
+// Nesting depth is limited by memory only: a million levels parse and go
+// through every stage into a clause set.
+struct DeepInput {
+  std::string name;
+  std::string text;
+};
+
+void PrintTo(const DeepInput &c, std::ostream *os) { *os << c.name; }
+
+class DeepNestingTest : public ::testing::TestWithParam<DeepInput> {};
+
+TEST_P(DeepNestingTest, MillionLevelsRunToTheEnd) {
+  CliResult result = run_cli(CliRun{{"-i", "@in", "-o", "@out"}, "", GetParam().text});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.file.substr(0, 5), "and([");
+  EXPECT_EQ(result.file.substr(result.file.size() - 3), "]).");
 }
+
+std::string repeat(const std::string &piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+constexpr int MILLION = 1000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    ReaderCli, DeepNestingTest,
+    ::testing::Values(DeepInput{"Brackets", repeat("(", MILLION) + "p" + repeat(")", MILLION)},
+                      DeepInput{"Negations", repeat("~", MILLION) + "p"},
+                      DeepInput{"Nexts", repeat("O ", MILLION) + "p"},
+                      DeepInput{"Implications", repeat("p -> ", MILLION) + "p"}),
+    [](const auto &info) { return info.param.name; });
 
 }  // namespace
