@@ -1,0 +1,185 @@
+// Negation normal form: the rewrite of every operator, the order of operands,
+// the symbol-table effects of negated constants and of the until copy, and
+// the consistency of the links and hashes it leaves behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sepnf.h"
+
+namespace {
+
+tree *parse(const char *text) {
+  yy_scan_string(text);
+  yyparse();
+  yylex_destroy();
+  return root;
+}
+
+uint32_t index_of(const char *name) {
+  for (p_node *entry = st_name; entry; entry = static_cast<p_node *>(entry->hh_name.next))
+    if (std::string(entry->name) == name) return entry->index;
+  return 2;
+}
+
+// Prefix text of a tree: names, true/false, and op(operands...).
+std::string text(tree *t) {
+  if (!t) return "null";
+  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
+  if (t->op == PROPOSITION) return find_prop(t->index)->name;
+  static const char *names[] = {"not", "and", "or", "imply", "iff", "onlyif",
+                                "next", "always", "sometime", "until", "unless"};
+  std::string out = t->op >= TNOT && t->op <= TUNLESS ? names[t->op - TNOT] : "op?";
+  out += "(";
+  std::string sep;
+  for (tree *operand : {t->first, t->second})
+    if (operand) out += sep + text(operand), sep = ",";
+  for (formulalist *cell = t->operands; cell; cell = cell->next)
+    out += sep + text(cell->formula), sep = ",";
+  return out + ")";
+}
+
+// Every operand points back at its node, every head cell names its owner,
+// every stored hash is current, and the polarity is `p` except under a
+// negation.
+::testing::AssertionResult consistent(tree *t, int p) {
+  if (t->polarity != p) return ::testing::AssertionFailure() << "polarity of " << text(t);
+  if (t->op == CONSTANT || t->op == PROPOSITION) return ::testing::AssertionSuccess();
+  uint32_t stored = t->index;
+  if (hash_tree(t) != stored) return ::testing::AssertionFailure() << "stale hash at " << text(t);
+  if (t->operands && t->operands->owner != t)
+    return ::testing::AssertionFailure() << "owner at " << text(t);
+  int below = t->op == TNOT ? -p : p;
+  for (tree *operand : {t->first, t->second}) {
+    if (!operand) continue;
+    if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
+    auto result = consistent(operand, below);
+    if (!result) return result;
+  }
+  for (formulalist *cell = t->operands; cell; cell = cell->next) {
+    if (cell->formula->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
+    auto result = consistent(cell->formula, below);
+    if (!result) return result;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+size_t live_cells(const position *list) {
+  size_t n = 0;
+  for (; list; list = list->next) n += list->node != nullptr;
+  return n;
+}
+
+class Nnf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st_Delete();
+    numprops = 3;
+  }
+  tree *normalise(const char *formula) {
+    tree *t = linearise(parse(formula), 1);
+    return get_nnf(t, 1);
+  }
+};
+
+TEST_F(Nnf, RewritesAsTheTablesSay) {
+  struct Case {
+    const char *input;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"a", "a"},
+      {"true", "true"},
+      {"~~~q", "not(q)"},
+      {"~true", "false"},
+      {"~false", "true"},
+      {"~O(a | b)", "next(and(not(a),not(b)))"},
+      {"O(a | b)", "or(next(a),next(b))"},
+      {"O~(a & b)", "next(or(not(a),not(b)))"},
+      {"~[]<>a", "sometime(always(not(a)))"},
+      // The conjunction is built sorted: ¬a hashes below ¬b.
+      {"~(a U b)", "unless(not(b),and(not(a),not(b)))"},
+      {"~(a W b)", "until(not(b),and(not(a),not(b)))"},
+      // Joined lists are sorted: propositions come before negations.
+      {"a -> b", "or(b,not(a))"},
+      {"~(a -> b)", "and(a,not(b))"},
+      {"a -> (b | d)", "or(b,d,not(a))"},
+      {"~(a & b & d)", "or(not(a),not(b),not(d))"},
+      // De Morgan keeps the old order even where it is no longer sorted.
+      {"~([]x & <>y)", "or(sometime(not(x)),always(not(y)))"},
+      // A conjunction produced inside a conjunction is not flattened here.
+      {"a & ~(b | d)", "and(a,and(not(b),not(d)))"},
+      {"~~(a & ~~b)", "and(a,b)"},
+      {"O O (a | b)", "next(or(next(a),next(b)))"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    tree *result = normalise(c.input);
+    EXPECT_EQ(text(result), c.expected) << c.input;
+    EXPECT_TRUE(consistent(result, 1)) << c.input;
+    EXPECT_EQ(result->parent, nullptr) << c.input;
+  }
+}
+
+TEST_F(Nnf, NegatedConstantMovesBetweenConstantLists) {
+  tree *result = normalise("a & ~true");
+  ASSERT_EQ(text(result), "and(a,false)");
+  p_node *truth = find_prop(0);
+  ASSERT_NE(truth, nullptr);
+  EXPECT_NE(truth->constant_positions, nullptr);  // the cleared cell stays
+  EXPECT_EQ(live_cells(truth->constant_positions), 0u);
+  p_node *falsity = find_prop(1);
+  ASSERT_NE(falsity, nullptr);
+  ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
+  EXPECT_EQ(falsity->constant_positions->node, result->operands->next->formula);
+}
+
+TEST_F(Nnf, NegatedUntilRegistersTheCopyOfItsRightOperand) {
+  normalise("~(a U b)");
+  p_node *a = find_prop(index_of("a"));
+  p_node *b = find_prop(index_of("b"));
+  EXPECT_EQ(a->occurrences, 1u);
+  EXPECT_EQ(a->negative, 1u);
+  EXPECT_EQ(b->occurrences, 2u);
+  EXPECT_EQ(b->negative, 2u);
+  EXPECT_EQ(b->positive, 0u);
+  EXPECT_EQ(live_cells(b->negative_positions), 2u);
+}
+
+TEST_F(Nnf, DoubleNegationHandsBackTheInnerRecord) {
+  tree *t = linearise(parse("~~a"), 1);
+  tree *inner = t->first->first;
+  EXPECT_EQ(get_nnf(t, 1), inner);
+  EXPECT_EQ(inner->polarity, 1);
+}
+
+TEST_F(Nnf, NegatedPropositionTakesTheOppositePolarity) {
+  tree *result = normalise("~a");
+  EXPECT_EQ(result->polarity, 1);
+  EXPECT_EQ(result->first->polarity, -1);
+  EXPECT_EQ(get_nnf(nullptr, 1), nullptr);
+}
+
+TEST_F(Nnf, UnknownOperatorIsReportedAndLeftInPlace) {
+  tree *a = parse("a");
+  tree *b = parse("b");
+  tree *iff = create_tree(TIFF, a, b, nullptr);
+  tree *negation = create_tree(TNOT, iff, nullptr, nullptr);
+  ::testing::internal::CaptureStdout();
+  tree *result = get_nnf(negation, 1);
+  fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n Unknow Operator. In NNF. 265");
+  EXPECT_EQ(text(result), "not(iff(a,b))");
+  EXPECT_EQ(iff->polarity, -1);
+  EXPECT_EQ(a->polarity, 0);  // operands of the unknown node are not visited
+}
+
+TEST(NegOp, DualOperators) {
+  const uint32_t pairs[][2] = {{TAND, TOR},       {TOR, TAND},         {TNEXT, TNEXT},
+                               {TALWAYS, TSOMETIME}, {TSOMETIME, TALWAYS}, {TUNTIL, TUNLESS},
+                               {TUNLESS, TUNTIL}, {TNOT, 0},          {TIMPLY, 0},
+                               {PROPOSITION, 0},  {CONSTANT, 0},      {TIFF, 0}};
+  for (const auto &pair : pairs) EXPECT_EQ(neg_op(pair[0]), pair[1]) << pair[0];
+}
+
+}  // namespace
