@@ -1,0 +1,235 @@
+// Renaming of subformulas in the normal, reuse and strong modes: which
+// proposition stands for a formula, which definitions are made, what the
+// renaming table holds and prints.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli.h"
+#include "sepnf.h"
+
+namespace {
+
+enum Mode { NORMAL, REUSE, STRONG };
+
+void reset_state(Mode mode) {
+  st_Delete();
+  renaming_table = nullptr;
+  clauses = nullptr;
+  numprops = 3;
+  numerrors = 0;
+  root = nullptr;
+  normal_renaming = mode == NORMAL;
+  reuse_renaming = mode == REUSE;
+  strong_renaming = mode == STRONG;
+}
+
+// Parses and linearises a conjunction of the formulas to rename, as the
+// driver does, then enters the start proposition and sets up numtemp.
+tree *formulas(const std::string &text) {
+  yy_scan_string(text.c_str());
+  yyparse();
+  yylex_destroy();
+  EXPECT_EQ(numerrors, 0u) << text;
+  root = linearise(root, 1);
+  insert_pnew_node(numprops);
+  numtemp = numprops + 1;
+  return root;
+}
+
+tree *operand(tree *conjunction, int n) {
+  formulalist *cell = conjunction->operands;
+  while (n-- > 0) cell = cell->next;
+  return cell->formula;
+}
+
+size_t length(formulalist *list) {
+  size_t n = 0;
+  for (; list; list = list->next) n++;
+  return n;
+}
+
+size_t entries() { return HASH_COUNT(renaming_table); }
+
+std::string table_text() {
+  testing::internal::CaptureStdout();
+  print_ren_hash();
+  return normalise_pointers(testing::internal::GetCapturedStdout());
+}
+
+// The definition □(x → φ) at the front of a list.
+void expect_definition(formulalist *list, uint32_t x, tree *formula) {
+  ASSERT_NE(list, nullptr);
+  tree *d = list->formula;
+  ASSERT_EQ(d->op, TALWAYS);
+  ASSERT_EQ(d->first->op, TIMPLY);
+  EXPECT_EQ(d->first->first->op, PROPOSITION);
+  EXPECT_EQ(d->first->first->index, x);
+  EXPECT_EQ(d->first->first->polarity, 0);
+  EXPECT_TRUE(same_tree(d->first->second, formula));
+}
+
+const uint32_t AND_PQ = op_hash(TAND) * 31u + 97u;  // p ∧ q over indexes 3 and 4
+
+TEST(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
+  reset_state(NORMAL);
+  tree *t = formulas("O (p & q) & <> (p & q)");
+  tree *first = operand(t, 0)->first;
+  tree *pq = copy_tree(first, 0);
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(first, &list), 6);
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
+  EXPECT_EQ(numtemp, 8u);
+  EXPECT_EQ(length(list), 2u);
+  expect_definition(list, 7, pq);
+  expect_definition(list->next, 6, pq);
+  EXPECT_NE(find_prop(7), nullptr);
+  EXPECT_EQ(table_text(), "\n HASH TABLE\n");
+}
+
+TEST(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
+  reset_state(REUSE);
+  tree *t = formulas("O (p & q) & <> (p & q)");
+  tree *pq = copy_tree(operand(t, 0)->first, 0);
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
+  EXPECT_EQ(numtemp, 7u);
+  EXPECT_EQ(length(list), 1u);
+  expect_definition(list, 6, pq);
+  EXPECT_EQ(table_text(),
+            "\n HASH TABLE\n"
+            "\n Operator: 262, Index: " + std::to_string(AND_PQ) +
+                "\n Renamed by: 6\n"
+                " CONJUNCTION (index:" + std::to_string(AND_PQ) + ",pol:1,pos:PTR)\n"
+                "     PROPOSITION: p (index:3,pol:1,pos:PTR,parent position:PTR)\n"
+                "     PROPOSITION: q (index:4,pol:1,pos:PTR,parent position:PTR)\n");
+  clean_ren_hash();
+  EXPECT_EQ(renaming_table, nullptr);
+}
+
+TEST(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
+  reset_state(REUSE);
+  tree *t = formulas("O (p & q) & <> (p & r)");
+  tree *pr = operand(t, 1)->first;
+  pr->index = AND_PQ;  // a collision with p ∧ q
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 7);
+  EXPECT_EQ(rename_formula(pr, &list), 8);
+  EXPECT_EQ(entries(), 1u);
+  std::string text = table_text();
+  size_t newer = text.find("Renamed by: 8");
+  size_t older = text.find("Renamed by: 7");
+  ASSERT_NE(newer, std::string::npos);
+  ASSERT_NE(older, std::string::npos);
+  EXPECT_LT(newer, older);
+}
+
+TEST(ReuseRenaming, EqualStructureWithDifferentStoredHashIsNotShared) {
+  reset_state(REUSE);
+  tree *t = formulas("O (p & q) & <> (p & q)");
+  operand(t, 1)->first->index += 1;
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
+  EXPECT_EQ(length(list), 2u);
+}
+
+TEST(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
+  reset_state(STRONG);
+  tree *t = formulas("O (p & q) & <> (p & q)");
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
+  // p ∧ q under 6 and ¬p ∨ ¬q under −6; the chain ends at p ∧ q again.
+  EXPECT_EQ(entries(), 2u);
+  uint32_t negation = op_hash(TNOT) * 31u;
+  uint32_t or_hash = op_hash(TOR) * 31u + ((negation + 3u) * 31u + negation + 4u);
+  const uint32_t key[2] = {TOR, or_hash};
+  ren_entry *entry = nullptr;
+  HASH_FIND(hh, renaming_table, key, sizeof(key), entry);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->renamings->symbol, -6);
+  EXPECT_EQ(entry->renamings->defined, 0);
+  EXPECT_NE(table_text().find("\n Renamed by: 4294967290\n DISJUNCTION"), std::string::npos);
+
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
+  EXPECT_EQ(length(list), 1u);
+  EXPECT_EQ(numtemp, 7u);
+}
+
+// A formula met under a negative symbol only: its positive occurrence needs a
+// proposition of its own, with a definition.
+TEST(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
+  reset_state(STRONG);
+  tree *t = formulas("O (~p | ~q) & <> (p & q)");
+  tree *pq = copy_tree(operand(t, 1)->first, 0);
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
+  EXPECT_EQ(length(list), 2u);
+  expect_definition(list, 7, pq);
+  EXPECT_EQ(numtemp, 8u);
+}
+
+// The negation normal form of a negated until never returns to the formula,
+// so the chain is cut after the negation has been registered.
+TEST(StrongRenaming, ChainOfAnUntilFormulaIsBounded) {
+  reset_state(STRONG);
+  tree *t = formulas("O (p U q) & <> (p U q)");
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
+  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
+  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(length(list), 1u);
+}
+
+// A formula registered by the chain but not yet defined gets its definition
+// when it is renamed; the table keeps its own copy as the key.
+TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
+  reset_state(STRONG);
+  tree *t = formulas("O (p & q) & <> (p & q)");
+  tree *stale = operand(t, 0)->first;
+  stale->index += 1;  // as after an in-place change below it
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(stale, &list), 6);
+  // p ∧ q with a current hash came back through the chain under 6.
+  EXPECT_EQ(entries(), 3u);
+  tree *fresh = operand(t, 1)->first;
+  tree *pq = copy_tree(fresh, 0);
+  EXPECT_EQ(rename_formula(fresh, &list), 6);
+  EXPECT_EQ(length(list), 2u);
+  expect_definition(list, 6, pq);
+  const uint32_t key[2] = {TAND, AND_PQ};
+  ren_entry *entry = nullptr;
+  HASH_FIND(hh, renaming_table, key, sizeof(key), entry);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->renamings->defined, 1);
+  EXPECT_NE(entry->renamings->formula, list->formula->first->second);
+  EXPECT_EQ(numtemp, 7u);
+}
+
+TEST(TreeHash, RecomputesTheRootFromStoredOperandValues) {
+  reset_state(NORMAL);
+  tree *t = formulas("~p & (p | q)");
+  tree *negation = operand(t, 0);
+  negation->index = 0;
+  EXPECT_EQ(tree_hash(negation)->index, op_hash(TNOT) * 31u + 3u);
+  tree *disjunction = operand(t, 1);
+  disjunction->operands->hash = 5;  // taken as stored
+  EXPECT_EQ(tree_hash(disjunction)->index, op_hash(TOR) * 31u + 5u);
+  tree *p = negation->first;
+  EXPECT_EQ(tree_hash(p)->index, op_hash(PROPOSITION));
+  EXPECT_EQ(tree_hash(nullptr), nullptr);
+}
+
+TEST(AddDefinition, PutsTheDefinitionInFront) {
+  reset_state(NORMAL);
+  tree *t = formulas("p & q");
+  formulalist *list = new_cell(operand(t, 1), nullptr);
+  add_definition(5, operand(t, 0), &list);
+  expect_definition(list, 5, operand(t, 0));
+  EXPECT_EQ(length(list), 2u);
+}
+
+}  // namespace
