@@ -2,6 +2,7 @@
 // Grammar of formulas. Builds the formula tree bottom-up, enters every name
 // in the symbol table and leaves the whole formula in `root`.
 #include <cstdint>
+#include <unordered_map>
 
 #include "sepnf.h"
 
@@ -15,14 +16,56 @@ static tree *leaf(uint32_t op, uint32_t index) {
   return node;
 }
 
-static tree *operator_node(uint32_t op, tree *first, tree *second) {
-  return tree_children(tree_op(new_tree(), op), first, second, nullptr);
+// An and/or node still collecting its operands, mapped to the last cell of
+// its operand list. The list holds the operands in input order and is sorted,
+// linked and hashed once, when the node becomes the operand of another
+// construct or the whole formula. A stable sort of the whole chain gives the
+// same order as merging the operands in at every operator, without redoing a
+// growing list at each of them.
+static std::unordered_map<tree *, formulalist *> open_lists;
+
+static tree *complete(tree *t) {
+  auto open = open_lists.find(t);
+  if (open == open_lists.end()) return t;
+  open_lists.erase(open);
+  sort_formulalist(&t->operands);
+  return tree_children(t, nullptr, nullptr, t->operands);
 }
 
-// A chain of one and/or operator becomes a single node over a sorted list.
+static tree *operator_node(uint32_t op, tree *first, tree *second) {
+  return tree_children(tree_op(new_tree(), op), complete(first), second ? complete(second) : nullptr,
+                       nullptr);
+}
+
+// The operands that `t` contributes to a chain of `op`: its own operand list
+// when it is such a chain (its record is released), else a list of one.
+static formulalist *chain_operands(tree *t, uint32_t op, formulalist **tail) {
+  if (t->op != op) {
+    *tail = new_cell(complete(t), nullptr);
+    return *tail;
+  }
+  formulalist *head = t->operands;
+  auto open = open_lists.find(t);
+  if (open != open_lists.end()) {
+    *tail = open->second;
+    open_lists.erase(open);
+  } else {
+    for (*tail = head; (*tail)->next;) *tail = (*tail)->next;
+  }
+  free(t);
+  return head;
+}
+
+// A chain of one and/or operator becomes a single node over one list.
 static tree *n_ary_node(uint32_t op, tree *left, tree *right) {
-  formulalist *operands = tree_to_list(left, right, op);
-  return tree_children(tree_op(new_tree(), op), nullptr, nullptr, operands);
+  formulalist *left_tail;
+  formulalist *right_tail;
+  formulalist *head = chain_operands(left, op, &left_tail);
+  left_tail->next = chain_operands(right, op, &right_tail);
+  tree *node = tree_op(new_tree(), op);
+  node->operands = head;
+  open_lists[node] = right_tail;
+  return node;
 }
 
 // The only name token that carries a value.
@@ -75,7 +118,7 @@ struct tree;
 %%
 
 input
-  : formula { root = $1; root->parent = nullptr; }
+  : formula { root = complete($1); root->parent = nullptr; }
   ;
 
 formula
