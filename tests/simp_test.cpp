@@ -1,0 +1,313 @@
+// Simplification: every rule with its count of steps, which operand the list
+// simplifier keeps, the complement test in both orders, symbol-table effects,
+// and long operand lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sepnf.h"
+
+namespace {
+
+tree *parse(const char *text) {
+  yy_scan_string(text);
+  yyparse();
+  yylex_destroy();
+  return root;
+}
+
+// Prefix text of a tree: names, true/false, and op(operands...).
+std::string text(tree *t) {
+  if (!t) return "null";
+  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
+  if (t->op == PROPOSITION) return find_prop(t->index)->name;
+  static const char *names[] = {"not", "and", "or", "imply", "iff", "onlyif",
+                                "next", "always", "sometime", "until", "unless"};
+  std::string out = t->op >= TNOT && t->op <= TUNLESS ? names[t->op - TNOT] : "op?";
+  out += "(";
+  std::string sep;
+  for (tree *operand : {t->first, t->second})
+    if (operand) out += sep + text(operand), sep = ",";
+  for (formulalist *cell = t->operands; cell; cell = cell->next)
+    out += sep + text(cell->formula), sep = ",";
+  return out + ")";
+}
+
+// Links, owners, hashes and polarities as the walk leaves them.
+::testing::AssertionResult consistent(tree *t, int p) {
+  if (t->polarity != p) return ::testing::AssertionFailure() << "polarity of " << text(t);
+  if (t->op == CONSTANT || t->op == PROPOSITION) return ::testing::AssertionSuccess();
+  uint32_t stored = t->index;
+  if (hash_tree(t) != stored) return ::testing::AssertionFailure() << "stale hash at " << text(t);
+  if (t->operands && t->operands->owner != t)
+    return ::testing::AssertionFailure() << "owner at " << text(t);
+  int below = t->op == TNOT || t->op == TIMPLY ? -p : p;
+  for (tree *operand : {t->first, t->second}) {
+    if (!operand) continue;
+    if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
+    auto result = consistent(operand, operand == t->second ? p : below);
+    if (!result) return result;
+  }
+  for (formulalist *cell = t->operands; cell; cell = cell->next) {
+    if (cell->formula->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
+    auto result = consistent(cell->formula, p);
+    if (!result) return result;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+p_node *entry_of(const char *name) {
+  for (p_node *entry = st_name; entry; entry = static_cast<p_node *>(entry->hh_name.next))
+    if (std::string(entry->name) == name) return entry;
+  return nullptr;
+}
+
+size_t live_cells(const position *list) {
+  size_t n = 0;
+  for (; list; list = list->next) n += list->node != nullptr;
+  return n;
+}
+
+tree *prop(const char *name) {
+  tree *node = tree_op(new_tree(), PROPOSITION);
+  node->index = st_InsertEntry(name);
+  return node;
+}
+
+tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
+
+formulalist *list_of(const std::vector<tree *> &formulas) {
+  formulalist *head = nullptr;
+  for (auto it = formulas.rbegin(); it != formulas.rend(); ++it) head = new_cell(*it, head);
+  return head;
+}
+
+std::vector<tree *> formulas_of(formulalist *list) {
+  std::vector<tree *> result;
+  for (; list; list = list->next) result.push_back(list->formula);
+  return result;
+}
+
+class Simp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st_Delete();
+    numprops = 3;
+  }
+  // Parses and linearises, optionally puts the formula into negation normal
+  // form, simplifies it and returns it with the number of steps counted.
+  tree *simplify(const char *formula, bool nnf, uint32_t *steps) {
+    tree *t = linearise(parse(formula), 1);
+    if (nnf) t = get_nnf(t, 1);
+    uint32_t before = numsimp;
+    t = get_simp(t, 1);
+    *steps = numsimp - before;
+    return t;
+  }
+};
+
+TEST_F(Simp, RulesAndTheirStepCounts) {
+  struct Case {
+    const char *input;
+    bool nnf;
+    const char *expected;
+    uint32_t steps;
+  };
+  const Case cases[] = {
+      {"a", true, "a", 0},
+      {"true", true, "true", 0},
+      {"a & a", true, "a", 2},
+      {"a & ~a", true, "false", 2},
+      {"a | ~a | b", true, "true", 2},
+      {"a & b & a", true, "and(a,b)", 1},
+      {"a & ~(b | d)", true, "and(a,not(b),not(d))", 1},
+      {"a & ~(b | ~a)", true, "and(a,not(b))", 2},
+      {"O a & O ~a", true, "false", 2},
+      {"O ~a | O a", true, "true", 2},
+      {"[][]a", true, "always(a)", 1},
+      {"<><>a", true, "sometime(a)", 1},
+      {"[]<>[]a", true, "sometime(always(a))", 1},
+      {"<>[]<>a", true, "always(sometime(a))", 1},
+      {"<>(a U b)", true, "sometime(b)", 2},
+      {"[](a W b)", true, "always(or(a,b))", 1},
+      {"O[]a", true, "always(next(a))", 0},
+      {"O O []a", true, "next(always(next(a)))", 0},
+      {"a U a", true, "a", 1},
+      {"a U ~a", true, "sometime(not(a))", 1},
+      {"~a U a", true, "sometime(a)", 1},
+      {"a U <>b", true, "sometime(b)", 1},
+      {"a W a", true, "a", 1},
+      {"a W ~a", true, "true", 1},
+      {"~a W a", true, "true", 1},
+      {"[]a W b", true, "or(b,always(a))", 1},
+      {"[][][]a U [][]a", true, "always(a)", 4},
+      {"a -> a", false, "true", 1},
+      {"a -> b", false, "imply(a,b)", 0},
+      {"~~a", false, "a", 0},
+      {"~true", false, "false", 0},
+      // The negation is looked at before its operand collapses.
+      {"~(a & ~a)", false, "not(false)", 2},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    uint32_t steps = 0;
+    tree *result = simplify(c.input, c.nnf, &steps);
+    EXPECT_EQ(text(result), c.expected) << c.input;
+    EXPECT_EQ(steps, c.steps) << c.input;
+    EXPECT_TRUE(consistent(result, 1)) << c.input;
+  }
+}
+
+TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
+  uint32_t steps;
+  tree *result = simplify("a & ~a & b", true, &steps);
+  EXPECT_EQ(text(result), "false");
+  for (const char *name : {"a", "b"}) {
+    p_node *entry = entry_of(name);
+    EXPECT_EQ(entry->occurrences, 0u) << name;
+    EXPECT_EQ(entry->positive + entry->negative, 0u) << name;
+    EXPECT_EQ(entry->positive_positions, nullptr) << name;
+    EXPECT_EQ(entry->negative_positions, nullptr) << name;
+  }
+  EXPECT_EQ(countprops(), 0u);
+  p_node *falsity = find_prop(1);
+  ASSERT_NE(falsity, nullptr);
+  ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
+  EXPECT_EQ(falsity->constant_positions->node, result);
+}
+
+TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
+  uint32_t steps;
+  simplify("a -> a", false, &steps);
+  EXPECT_EQ(entry_of("a")->occurrences, 0u);
+  EXPECT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
+}
+
+TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
+  tree *t = linearise(parse("a & a & b"), 1);
+  tree *second_a = t->operands->next->formula;
+  get_simp(t, 1);
+  ASSERT_EQ(text(t), "and(a,b)");
+  EXPECT_EQ(t->operands->formula, second_a);
+}
+
+TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
+  // and(a1, c) flattened in front of a2: a1 is compared first and dropped.
+  tree *a1 = prop("a");
+  tree *a2 = prop("a");
+  tree *nested = create_tree(TAND, nullptr, nullptr, list_of({a1, prop("c")}));
+  uint32_t before = numsimp;
+  formulalist *result = simplify_list(list_of({nested, a2}), TAND);
+  EXPECT_EQ(numsimp - before, 2u);
+  std::vector<tree *> kept = formulas_of(result);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0], a2);
+  EXPECT_EQ(text(kept[1]), "c");
+  EXPECT_EQ(result->hash, hash_list(result));
+}
+
+TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
+  // a1 and b keep their places ahead of the flattened operands, so a1 is
+  // compared last and is the duplicate that goes.
+  tree *a1 = prop("a");
+  tree *a2 = prop("a");
+  tree *nested = create_tree(TOR, nullptr, nullptr, list_of({prop("d"), a2}));
+  uint32_t before = numsimp;
+  formulalist *result = simplify_list(list_of({a1, prop("b"), nested}), TOR);
+  EXPECT_EQ(numsimp - before, 2u);
+  std::vector<tree *> kept = formulas_of(result);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0], a2);
+  EXPECT_EQ(text(kept[1]), "d");
+  EXPECT_EQ(text(kept[2]), "b");
+}
+
+TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
+  for (bool negated_first : {false, true}) {
+    SetUp();
+    tree *plain = unary(TNEXT, prop("a"));
+    tree *negated = unary(TNEXT, unary(TNOT, prop("a")));
+    EXPECT_EQ(in_neg(plain, list_of({negated})), 1);
+    EXPECT_EQ(in_neg(negated, list_of({plain})), 1);
+    std::vector<tree *> order =
+        negated_first ? std::vector<tree *>{negated, plain} : std::vector<tree *>{plain, negated};
+    uint32_t before = numsimp;
+    formulalist *result = simplify_list(list_of(order), TAND);
+    EXPECT_EQ(numsimp - before, 1u);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->next, nullptr);
+    EXPECT_EQ(text(result->formula), "false");
+  }
+}
+
+TEST_F(Simp, ComplementAndMembershipTests) {
+  tree *a = prop("a");
+  tree *not_a = unary(TNOT, prop("a"));
+  tree *b = prop("b");
+  tree *next_b = unary(TNEXT, prop("b"));
+  formulalist *list = list_of({b, not_a});
+  EXPECT_EQ(in_neg(a, list), 1);
+  EXPECT_EQ(in_neg(prop("b"), list), 0);
+  EXPECT_EQ(in_neg(unary(TNOT, prop("b")), list), 1);
+  EXPECT_EQ(in_neg(next_b, list), 0);
+  EXPECT_EQ(in_neg(unary(TNOT, next_b), list_of({unary(TNEXT, prop("b"))})), 1);
+  EXPECT_EQ(in(prop("b"), list), 1);
+  EXPECT_EQ(in(unary(TNOT, prop("a")), list), 1);
+  EXPECT_EQ(in(a, list), 0);
+  EXPECT_EQ(in(a, nullptr), 0);
+  EXPECT_EQ(next_b->first->parent, next_b);
+}
+
+TEST_F(Simp, FlattenSplicesSortsAndCounts) {
+  tree *owner = create_tree(TAND, nullptr, nullptr,
+                            list_of({create_tree(TAND, nullptr, nullptr,
+                                                 list_of({prop("b"), unary(TNOT, prop("a"))})),
+                                     prop("a")}));
+  uint32_t before = numsimp;
+  formulalist *result = flatten(owner->operands, TAND);
+  EXPECT_EQ(numsimp - before, 1u);
+  std::vector<tree *> formulas = formulas_of(result);
+  ASSERT_EQ(formulas.size(), 3u);
+  EXPECT_EQ(text(formulas[0]), "b");
+  EXPECT_EQ(text(formulas[1]), "a");
+  EXPECT_EQ(text(formulas[2]), "not(a)");
+  EXPECT_EQ(formulas[0]->parent, owner);
+  EXPECT_EQ(result->hash, hash_list(result));
+  EXPECT_EQ(simplify_list(nullptr, TAND), nullptr);
+}
+
+TEST_F(Simp, LongListsStayNearLinear) {
+  const int n = 100000;
+  std::vector<std::string> names;
+  for (int i = 0; i < n; i++) names.push_back("p" + std::to_string(i));
+  // Every name twice, the second copy nested one level deeper.
+  std::vector<tree *> outer;
+  std::vector<tree *> second_copies;
+  for (int i = 0; i < n; i++) outer.push_back(prop(names[i].c_str()));
+  for (int i = 0; i < n; i += 2) {
+    tree *x = prop(names[i].c_str());
+    tree *y = prop(names[i + 1].c_str());
+    second_copies.push_back(x);
+    second_copies.push_back(y);
+    outer.push_back(create_tree(TOR, nullptr, nullptr, list_of({x, y})));
+  }
+  uint32_t before = numsimp;
+  formulalist *result = simplify_list(list_of(outer), TOR);
+  EXPECT_EQ(numsimp - before, uint32_t(n / 2 + n));
+  std::vector<tree *> kept = formulas_of(result);
+  ASSERT_EQ(kept.size(), size_t(n));
+  for (int i = 0; i < n; i++) ASSERT_EQ(kept[i], second_copies[i]) << i;
+
+  // The complement of the first operand, far at the back, collapses it all.
+  outer.clear();
+  for (int i = 0; i < n; i++) outer.push_back(prop(names[i].c_str()));
+  outer.push_back(unary(TNOT, prop("p0")));
+  before = numsimp;
+  result = simplify_list(list_of(outer), TAND);
+  EXPECT_EQ(numsimp - before, 1u);
+  ASSERT_EQ(formulas_of(result).size(), 1u);
+  EXPECT_EQ(text(result->formula), "false");
+}
+
+}  // namespace
