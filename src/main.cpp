@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <new>
 
 #include "sepnf.h"
 
@@ -150,6 +151,8 @@ void run_on_large_stack(run_setup *setup) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Library containers report exhausted memory like every other allocation.
+  std::set_new_handler(out_of_memory);
   raise_stack_limit();
   static run_setup setup{};
   read_command_line(&setup, argc, argv);

@@ -4,6 +4,18 @@
 #include "sepnf.h"
 
 #include <cstring>
+#include <vector>
+
+// Entries by index, beside st_index: indexes are dense (the input names from
+// 3 on, then the fresh propositions), and every pass looks symbols up by
+// index, so a direct look-up saves a hash-chain walk per occurrence.
+static std::vector<p_node *> entries_by_index;
+
+static void add_to_index(p_node *entry) {
+  HASH_ADD(hh, st_index, index, sizeof(uint32_t), entry);
+  if (entry->index >= entries_by_index.size()) entries_by_index.resize(entry->index + 1, nullptr);
+  entries_by_index[entry->index] = entry;
+}
 
 p_node *create_p_node(char *name, uint32_t index) {
   p_node *entry = static_cast<p_node *>(safe_calloc(1, sizeof(p_node)));
@@ -35,20 +47,18 @@ uint32_t st_InsertEntry(const char *name) {
     entry->index = 1;
   else
     entry->index = numprops++;
-  HASH_ADD(hh, st_index, index, sizeof(uint32_t), entry);
+  add_to_index(entry);
   return entry->index;
 }
 
 p_node *insert_pnew_node(uint32_t index) {
   p_node *entry = create_p_node(nullptr, index);
-  HASH_ADD(hh, st_index, index, sizeof(uint32_t), entry);
+  add_to_index(entry);
   return entry;
 }
 
 p_node *find_prop(uint32_t index) {
-  p_node *entry = nullptr;
-  HASH_FIND(hh, st_index, &index, sizeof(uint32_t), entry);
-  return entry;
+  return index < entries_by_index.size() ? entries_by_index[index] : nullptr;
 }
 
 // A new cell goes to the front of its list; the node remembers its cell so
@@ -182,4 +192,5 @@ void st_Delete() {
     free(entry);
   }
   st_name = nullptr;
+  entries_by_index.clear();
 }
