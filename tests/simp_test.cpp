@@ -177,6 +177,24 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   EXPECT_EQ(falsity->constant_positions->node, result);
 }
 
+tree *registered_constant(uint32_t value) {
+  tree *node = tree_op(new_tree(), CONSTANT);
+  node->index = value;
+  insert_constant_position(find_prop(value), node);
+  return node;
+}
+
+TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
+  tree *falsity = registered_constant(1);
+  tree *negation = unary(TNOT, registered_constant(1));
+  formulalist *result = simplify_list(list_of({falsity, negation}), TOR);
+  ASSERT_EQ(formulas_of(result), std::vector<tree *>{falsity});
+  EXPECT_EQ(text(falsity), "true");
+  EXPECT_EQ(live_cells(find_prop(1)->constant_positions), 0u);
+  ASSERT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
+  EXPECT_EQ(find_prop(0)->constant_positions->node, falsity);
+}
+
 TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
   uint32_t steps;
   simplify("a -> a", false, &steps);
