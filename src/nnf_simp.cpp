@@ -398,13 +398,7 @@ struct survivors {
 // Drops a constant's own registration before it changes value, so that it
 // is never held by the position list of a value it no longer has.
 void unregister_constant(tree *constant) {
-  p_node *entry = find_prop(constant->index);
-  if (!entry) return;
-  for (position *cell = entry->constant_positions; cell; cell = cell->next)
-    if (cell->node == constant) {
-      cell->node = nullptr;
-      return;
-    }
+  if (constant->pos && constant->pos->node == constant) constant->pos->node = nullptr;
 }
 
 // A complementary pair: the operand becomes the list's absorbing constant.
