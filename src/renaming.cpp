@@ -26,26 +26,6 @@ tree *tree_hash(tree *node) {
   return node;
 }
 
-// The renamed formula changes hands instead of being copied: every caller
-// turns the renamed node into the proposition right afterwards, so a copy
-// would only be thrown away, and copying at every level of a deep formula
-// would make the translation quadratic. A leaf keeps its own registration,
-// so it is copied.
-static tree *take_contents(tree *formula) {
-  if (formula->op == PROPOSITION || formula->op == CONSTANT) return copy_tree(formula, 1);
-  tree *moved = new_tree();
-  moved->op = formula->op;
-  moved->index = formula->index;
-  moved->polarity = formula->polarity;
-  moved->first = formula->first;
-  moved->second = formula->second;
-  moved->operands = formula->operands;
-  formula->first = nullptr;
-  formula->second = nullptr;
-  formula->operands = nullptr;
-  return update_parent(moved);
-}
-
 static ren_entry *find_entry(const uint32_t key[2]) {
   ren_entry *entry = nullptr;
   HASH_FIND(hh, renaming_table, key, 2 * sizeof(uint32_t), entry);
@@ -70,12 +50,15 @@ static renamed_formula *find_record(const ren_entry *entry, tree *formula) {
   return nullptr;
 }
 
+// The record refers to the formula itself rather than to a copy: the
+// translation builds new nodes instead of rewriting the formulas it reads, so
+// a renamed formula stays as it was for as long as the table lives.
 static void add_record(ren_entry *entry, int symbol, int defined, tree *formula) {
   renamed_formula *r = static_cast<renamed_formula *>(safe_calloc(1, sizeof(renamed_formula)));
   r->index = formula->index;
   r->symbol = symbol;
   r->defined = defined;
-  r->formula = copy_tree(formula, 0);
+  r->formula = formula;
   r->next = entry->renamings;
   entry->renamings = r;
 }
@@ -89,9 +72,7 @@ static int has_until(const tree *t) {
   return 0;
 }
 
-// NNF(¬φ) over a private copy. The result is kept rather than deleted: its
-// leaves were never registered, and deleting them would take occurrences off
-// the symbol table's counters that were never added.
+// NNF(¬φ) over a private copy, kept by the table as the registered formula.
 static tree *negated_nnf(tree *formula) {
   tree *negation = create_tree(TNOT, copy_tree(formula, 0), nullptr, nullptr);
   tree *n = get_nnf(negation, formula->polarity);
@@ -107,9 +88,7 @@ int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **li
   // the formula is renamed afresh.
   if (r && r->symbol > 0) {
     if (!r->defined) {
-      // The record keeps its own copy as the key of later look-ups; the
-      // definition gets a registered copy that the translation may rewrite.
-      add_definition(r->symbol, copy_tree(r->formula, 1), list);
+      add_definition(r->symbol, r->formula, list);
       r->defined = 1;
     }
     return r->symbol;
@@ -133,16 +112,17 @@ int add_renaming(int symbol, tree *formula, formulalist **list) {
   return 0;
 }
 
+// The definition refers to the formula itself: the translation reads the
+// formulas it is given without rewriting them.
 int rename_formula(tree *formula, formulalist **list) {
-  tree *renamed = take_contents(formula);
   if (normal_renaming) {
     int x = fresh_proposition();
-    add_definition(x, renamed, list);
+    add_definition(x, formula, list);
     return x;
   }
-  const uint32_t key[2] = {renamed->op, renamed->index};
-  int r = insert_renaming_table(key, renamed, list);
-  if (strong_renaming) add_renaming(-r, negated_nnf(renamed), list);
+  const uint32_t key[2] = {formula->op, formula->index};
+  int r = insert_renaming_table(key, formula, list);
+  if (strong_renaming) add_renaming(-r, negated_nnf(formula), list);
   return r;
 }
 
@@ -157,21 +137,8 @@ void print_ren_hash() {
   }
 }
 
-// The stored copies were never registered, so they are released without
-// going through the symbol table.
-static void free_copy(tree *t) {
-  if (!t) return;
-  free_copy(t->first);
-  free_copy(t->second);
-  for (formulalist *cell = t->operands; cell;) {
-    formulalist *next = cell->next;
-    free_copy(cell->formula);
-    free(cell);
-    cell = next;
-  }
-  free(t);
-}
-
+// The formulas belong to the definitions and clauses that share them, so
+// only the table's own records go.
 void clean_ren_hash() {
   ren_entry *entry;
   ren_entry *next;
@@ -179,7 +146,6 @@ void clean_ren_hash() {
     HASH_DEL(renaming_table, entry);
     for (renamed_formula *r = entry->renamings; r;) {
       renamed_formula *following = r->next;
-      free_copy(r->formula);
       free(r);
       r = following;
     }

@@ -164,41 +164,65 @@ static tree *implication_clause(tree *antecedent, tree *consequent) {
   return create_clause(antecedent, 0, consequent);
 }
 
-// Renames the operator node `node` by a fresh proposition and turns the node
-// itself into that proposition. rename_formula has moved the node's contents
-// into the definition, so nothing is left below the node to release or keep.
-static void rename_in_place(tree *node, formulalist **pending) {
-  int x = rename_formula(node, pending);
-  node->op = PROPOSITION;
-  node->index = static_cast<uint32_t>(x);
-  node->first = nullptr;
-  node->second = nullptr;
-  node->operands = nullptr;
+// Subformulas of the input are shared, never rewritten: a renamed formula is
+// referenced by its definition and by the renaming table at once, and the
+// rules build new nodes wherever a clause differs from its source. This keeps
+// the work linear in the size of the formula, since nothing is copied below
+// the level a rule looks at.
+
+// The node that stands for `formula` in a clause: the fresh proposition that
+// renames it, with the formula's polarity.
+static tree *renamed(tree *formula, formulalist **pending) {
+  return new_proposition(static_cast<uint32_t>(rename_formula(formula, pending)),
+                         formula->polarity);
 }
 
-static void rename_unless_literal(tree *node, formulalist **pending) {
-  if (!is_literal(node)) rename_in_place(node, pending);
+static tree *renamed_unless_literal(tree *formula, formulalist **pending) {
+  return is_literal(formula) ? formula : renamed(formula, pending);
 }
 
-// Leaves a disjunct list of literals and next-literals, plus at most one
-// sometime-literal (the first one) when no next-literal is present.
-static void rename_disjuncts(formulalist *list, formulalist **pending) {
+// `op` over the renamed operand of `t`, when that operand is not a literal.
+static tree *with_literal_operand(tree *t, formulalist **pending) {
+  if (is_literal(t->first)) return t;
+  tree *result = create_tree(t->op, renamed(t->first, pending), nullptr, nullptr);
+  result->polarity = t->polarity;
+  return result;
+}
+
+// The disjuncts of `list` as literals and next-literals, plus at most one
+// sometime-literal (the first one) when no next-literal is present. Next
+// operands are renamed first, then the rest in list order.
+static formulalist *renamed_disjuncts(formulalist *list, formulalist **pending) {
+  formulalist *head = nullptr;
+  formulalist **tail = &head;
   int nexts = 0;
   for (formulalist *cell = list; cell; cell = cell->next) {
-    if (cell->formula->op != TNEXT) continue;
-    nexts++;
-    rename_unless_literal(cell->formula->first, pending);
+    tree *e = cell->formula;
+    if (e->op == TNEXT) {
+      nexts++;
+      e = with_literal_operand(e, pending);
+    }
+    *tail = new_cell(e, nullptr);
+    tail = &(*tail)->next;
   }
   bool kept = false;
-  for (formulalist *cell = list; cell; cell = cell->next) {
+  for (formulalist *cell = head; cell; cell = cell->next) {
     tree *e = cell->formula;
     if (nexts == 0 && !kept && e->op == TSOMETIME) {
       kept = true;
-      rename_unless_literal(e->first, pending);
+      cell->formula = with_literal_operand(e, pending);
     } else if (!is_plain_disjunct(e)) {
-      rename_in_place(e, pending);
+      cell->formula = renamed(e, pending);
     }
   }
+  return head;
+}
+
+static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
+  tree *result =
+      create_tree(TOR, nullptr, nullptr, renamed_disjuncts(disjunction->operands, pending));
+  result->polarity = disjunction->polarity;
+  return result;
 }
 
 static tree *take_auxiliary() {
@@ -207,15 +231,9 @@ static tree *take_auxiliary() {
   return new_proposition(y, 1);
 }
 
-// Each conjunct gets its own pending formula; the conjunct is moved out of
-// the dropped formula rather than copied.
 static void translate_and(tree *a, tree *b, formulalist **pending) {
-  for (formulalist *cell = b->operands; cell; cell = cell->next) {
-    tree *conjunct = cell->formula;
-    cell->formula = nullptr;
-    tree *implication = create_tree(TIMPLY, copy_tree(a, 1), conjunct, nullptr);
-    push(create_tree(TALWAYS, implication, nullptr, nullptr), pending);
-  }
+  for (formulalist *cell = b->operands; cell; cell = cell->next)
+    push(always_implies(copy_tree(a, 1), cell->formula), pending);
 }
 
 static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **pending) {
@@ -223,18 +241,14 @@ static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **
     emit(copy_tree(u, 1));
     return;
   }
-  rename_in_place(b->first, pending);
-  tree *renamed = new_proposition(b->first->index, 0);
-  emit(create_clause(a, b->op, renamed));
-  free(renamed);
+  tree *x = new_proposition(static_cast<uint32_t>(rename_formula(b->first, pending)), 0);
+  emit(create_clause(a, b->op, x));
+  free(x);
 }
 
 static void translate_always(tree *a, tree *b, formulalist **pending) {
   tree *phi = b->first;
-  if (phi->op == TOR)
-    rename_disjuncts(phi->operands, pending);
-  else
-    rename_unless_literal(phi, pending);
+  phi = phi->op == TOR ? renamed_disjunction(phi, pending) : renamed_unless_literal(phi, pending);
   tree *y = take_auxiliary();
   emit(implication_clause(a, phi));
   emit(implication_clause(a, y));
@@ -259,10 +273,8 @@ static void emit_pair(tree *p, tree *q1, tree *q2, bool next) {
 
 // φ U ψ and φ W ψ: y stands for "the eventuality is still pending".
 static void translate_until(tree *a, tree *b, formulalist **pending) {
-  rename_unless_literal(b->first, pending);
-  rename_unless_literal(b->second, pending);
-  tree *phi = b->first;
-  tree *psi = b->second;
+  tree *phi = renamed_unless_literal(b->first, pending);
+  tree *psi = renamed_unless_literal(b->second, pending);
   tree *y = take_auxiliary();
   if (b->op == TUNTIL) emit(create_clause(a, TSOMETIME, psi));
   emit_pair(a, phi, psi, false);
@@ -274,6 +286,17 @@ static void translate_until(tree *a, tree *b, formulalist **pending) {
   free(y);
 }
 
+// A clause is rewritten into its final disjunction in place, so it must not
+// share its consequent with the input or the renaming table.
+static tree *owned(tree *u) {
+  tree *implication = u->first;
+  if (implication->op == TIMPLY) {
+    implication->second = copy_tree(implication->second, 1);
+    implication->second->parent = implication;
+  }
+  return u;
+}
+
 static void translate_rule(tree *u, formulalist **pending) {
   tree *a = u->first->first;
   tree *b = u->first->second;
@@ -281,15 +304,14 @@ static void translate_rule(tree *u, formulalist **pending) {
     case CONSTANT:
     case PROPOSITION:
     case TNOT:
-      emit(u);
+      emit(owned(u));
       printf("\n It shouldn't be here because this is already in form.");
       return;
     case TAND:
       translate_and(a, b, pending);
       return;
     case TOR:
-      rename_disjuncts(b->operands, pending);
-      emit(copy_tree(u, 1));
+      emit(implication_clause(a, renamed_disjunction(b, pending)));
       return;
     case TNEXT:
     case TSOMETIME:
@@ -309,29 +331,26 @@ static void translate_rule(tree *u, formulalist **pending) {
 }
 
 // □(s → □ψ) asserts ψ everywhere, which □(true → ψ) says directly.
-static bool improve_start(tree *u) {
-  tree *implication = u->first;
-  tree *a = implication->first;
-  tree *b = implication->second;
+static tree *improved_start(tree *u) {
+  tree *a = u->first->first;
+  tree *b = u->first->second;
   if (improved_snf != 1 || a->op != PROPOSITION || a->index != numprops || b->op != TALWAYS)
-    return false;
-  replace_parent(b, b->first);
-  tree *truth = create_tree(CONSTANT, nullptr, nullptr, nullptr);
-  truth->parent = implication;
-  implication->first = truth;
-  return true;
+    return nullptr;
+  return always_implies(create_tree(CONSTANT, nullptr, nullptr, nullptr), b->first);
 }
 
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
-    while (pending && in_form(pending->formula))
+    while (pending && in_form(pending->formula)) {
+      if (pending->formula->op == TALWAYS) owned(pending->formula);
       clauses = move_clause_list(&pending, clauses);
+    }
     if (!pending) return;
     tree *u = remove_clause_list(&pending);
     if (!check_clause(u)) continue;
-    if (improve_start(u)) {
-      push(u, &pending);
+    if (tree *improved = improved_start(u)) {
+      push(improved, &pending);
       continue;
     }
     translate_rule(u, &pending);

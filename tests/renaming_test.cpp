@@ -101,7 +101,8 @@ TEST(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
             "\n HASH TABLE\n"
             "\n Operator: 262, Index: " + std::to_string(AND_PQ) +
                 "\n Renamed by: 6\n"
-                " CONJUNCTION (index:" + std::to_string(AND_PQ) + ",pol:1,pos:PTR)\n"
+                " CONJUNCTION (index:" + std::to_string(AND_PQ) +
+                ",pol:1,pos:PTR,parent position:PTR)\n"
                 "     PROPOSITION: p (index:3,pol:1,pos:PTR,parent position:PTR)\n"
                 "     PROPOSITION: q (index:4,pol:1,pos:PTR,parent position:PTR)\n");
   clean_ren_hash();
@@ -185,7 +186,7 @@ TEST(StrongRenaming, ChainOfAnUntilFormulaIsBounded) {
 }
 
 // A formula registered by the chain but not yet defined gets its definition
-// when it is renamed; the table keeps its own copy as the key.
+// when it is renamed, over the registered formula itself.
 TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   reset_state(STRONG);
   tree *t = formulas("O (p & q) & <> (p & q)");
@@ -205,7 +206,7 @@ TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   HASH_FIND(hh, renaming_table, key, sizeof(key), entry);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->renamings->defined, 1);
-  EXPECT_NE(entry->renamings->formula, list->formula->first->second);
+  EXPECT_EQ(entry->renamings->formula, list->formula->first->second);
   EXPECT_EQ(numtemp, 7u);
 }
 
