@@ -72,6 +72,37 @@ static int has_until(const tree *t) {
   return 0;
 }
 
+// Strong renaming registers the negation normal form of the negation of every
+// renamed formula, at the price of a copy of the formula. Over a deeply nested
+// input the copies add up to the square of its size, so they are paid from a
+// budget proportional to the size of the input. Once it is spent, renaming
+// goes on as in reuse mode: fewer propositions are shared, and every formula
+// is still defined.
+static const uint64_t NEGATION_BUDGET_FACTOR = 8;
+static uint64_t negation_budget;
+static bool negation_budget_set;
+
+// The number of nodes of t, counting no further than `limit`.
+static uint64_t count_nodes(const tree *t, uint64_t limit) {
+  if (!t || limit == 0) return 0;
+  uint64_t n = 1;
+  n += count_nodes(t->first, limit - n);
+  if (n < limit) n += count_nodes(t->second, limit - n);
+  for (formulalist *cell = t->operands; cell && n < limit; cell = cell->next)
+    n += count_nodes(cell->formula, limit - n);
+  return n;
+}
+
+static bool pay_for_negation(const tree *formula) {
+  if (!negation_budget_set) {
+    negation_budget = NEGATION_BUDGET_FACTOR * count_nodes(root, UINT64_MAX) + 1024;
+    negation_budget_set = true;
+  }
+  uint64_t cost = count_nodes(formula, negation_budget + 1);
+  negation_budget = cost > negation_budget ? 0 : negation_budget - cost;
+  return cost > 0 && negation_budget > 0;
+}
+
 // NNF(¬φ) over a private copy, kept by the table as the registered formula.
 static tree *negated_nnf(tree *formula) {
   tree *negation = create_tree(TNOT, copy_tree(formula, 0), nullptr, nullptr);
@@ -108,7 +139,8 @@ int add_renaming(int symbol, tree *formula, formulalist **list) {
   const uint32_t key[2] = {formula->op, formula->index};
   if (find_record(find_entry(key), formula)) return 1;
   add_record(find_or_add_entry(formula), symbol, 0, formula);
-  if (strong_renaming && !has_until(formula)) add_renaming(-symbol, negated_nnf(formula), list);
+  if (strong_renaming && !has_until(formula) && pay_for_negation(formula))
+    add_renaming(-symbol, negated_nnf(formula), list);
   return 0;
 }
 
@@ -122,7 +154,7 @@ int rename_formula(tree *formula, formulalist **list) {
   }
   const uint32_t key[2] = {formula->op, formula->index};
   int r = insert_renaming_table(key, formula, list);
-  if (strong_renaming) add_renaming(-r, negated_nnf(formula), list);
+  if (strong_renaming && pay_for_negation(formula)) add_renaming(-r, negated_nnf(formula), list);
   return r;
 }
 
@@ -152,4 +184,5 @@ void clean_ren_hash() {
     free(entry);
   }
   renaming_table = nullptr;
+  negation_budget_set = false;
 }

@@ -13,7 +13,7 @@ namespace {
 
 void reset_state() {
   st_Delete();
-  renaming_table = nullptr;
+  clean_ren_hash();
   clauses = nullptr;
   numprops = 3;
   numerrors = 0;

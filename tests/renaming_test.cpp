@@ -14,7 +14,7 @@ enum Mode { NORMAL, REUSE, STRONG };
 
 void reset_state(Mode mode) {
   st_Delete();
-  renaming_table = nullptr;
+  clean_ren_hash();
   clauses = nullptr;
   numprops = 3;
   numerrors = 0;

@@ -166,7 +166,22 @@ TEST(SnfLarge, DeeplyNestedNextTranslates) {
   EXPECT_EQ(r.status, 0);
   // One renaming per next above the innermost one, plus the start proposition.
   EXPECT_EQ(r.out, "Stats: 1, 1, 1000000, 0, 0\n");
-  EXPECT_EQ(r.file.substr(0, 41), "and([always(or([not(nnv999999),next(p)]))");
+  const std::string newest = "and([always(or([not(nnv999999),next(p)]))";
+  EXPECT_EQ(r.file.substr(0, newest.size()), newest);
+}
+
+// Reuse and strong renaming keep the translation of a deep formula linear:
+// the table refers to the renamed formulas instead of copying them, and the
+// negations that strong renaming registers are paid from a budget.
+TEST(SnfLarge, DeeplyNestedNextInTableModes) {
+  for (const char *mode : {"-reuse_renaming", "-strong_renaming"}) {
+    CliResult r =
+        run_cli(CliRun{{"-i", "@in", "-o", "@out", "-v", "1", mode}, "", nested_next(200000)});
+    EXPECT_EQ(r.status, 0) << mode;
+    EXPECT_EQ(r.out, "Stats: 1, 1, 200000, 0, 0\n") << mode;
+    const std::string newest = "and([always(or([not(nnv199999),next(p)]))";
+    EXPECT_EQ(r.file.substr(0, newest.size()), newest) << mode;
+  }
 }
 
 }  // namespace
