@@ -138,19 +138,16 @@ formulalist *remove_constants_clause(formulalist *list) {
 
 // ---------------------------------------------------------------- translation
 
-static tree *start_node() {
-  insert_pnew_node(numprops);
-  tree *s = create_tree(PROPOSITION, nullptr, nullptr, nullptr);
-  s->index = numprops;
-  s->polarity = 1;
-  return s;
-}
-
 static tree *new_proposition(uint32_t index, int polarity) {
   tree *node = create_tree(PROPOSITION, nullptr, nullptr, nullptr);
   node->index = index;
   node->polarity = polarity;
   return node;
+}
+
+static tree *start_node() {
+  insert_pnew_node(numprops);
+  return new_proposition(numprops, 1);
 }
 
 static void emit(tree *formula) { clauses = insert_clause_list(formula, clauses); }
