@@ -132,14 +132,15 @@ int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **li
 }
 
 // The chain φ, NNF(¬φ), NNF(¬NNF(¬φ)), ... ends for until-free formulas at the
-// first formula met again. With until or unless the negation normal form
-// never returns to an earlier formula, so the chain stops after the formula
-// that contains them has been registered.
+// first formula met again. The negation normal form of a negated until or
+// unless copies one of its operands, so over nested untils it grows
+// exponentially and never returns to an earlier formula: formulas that
+// contain them are renamed as in reuse mode, without their negation.
 int add_renaming(int symbol, tree *formula, formulalist **list) {
   const uint32_t key[2] = {formula->op, formula->index};
   if (find_record(find_entry(key), formula)) return 1;
   add_record(find_or_add_entry(formula), symbol, 0, formula);
-  if (strong_renaming && !has_until(formula) && pay_for_negation(formula))
+  if (strong_renaming && pay_for_negation(formula) && !has_until(formula))
     add_renaming(-symbol, negated_nnf(formula), list);
   return 0;
 }
@@ -154,7 +155,8 @@ int rename_formula(tree *formula, formulalist **list) {
   }
   const uint32_t key[2] = {formula->op, formula->index};
   int r = insert_renaming_table(key, formula, list);
-  if (strong_renaming && pay_for_negation(formula)) add_renaming(-r, negated_nnf(formula), list);
+  if (strong_renaming && pay_for_negation(formula) && !has_until(formula))
+    add_renaming(-r, negated_nnf(formula), list);
   return r;
 }
 

@@ -174,14 +174,17 @@ TEST(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
 
 // The negation normal form of a negated until never returns to the formula,
 // so the chain is cut after the negation has been registered.
-TEST(StrongRenaming, ChainOfAnUntilFormulaIsBounded) {
+// The negation of an until formula is not registered: its negation normal
+// form never leads back to the formula, and over nested untils it grows
+// exponentially.
+TEST(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
   reset_state(STRONG);
   tree *t = formulas("O (p U q) & <> (p U q)");
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
-  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(entries(), 1u);
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
-  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(entries(), 1u);
   EXPECT_EQ(length(list), 1u);
 }
 
