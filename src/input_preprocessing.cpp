@@ -129,12 +129,7 @@ static void constant_by_replacement(tree *occurrence, tree *parent) {
 
 // The parent loses every operand and turns into the constant itself.
 static void constant_in_place(tree *parent, uint32_t constant) {
-  parent->first = delete_tree(parent->first);
-  parent->second = delete_tree(parent->second);
-  parent->operands = delete_list(parent->operands);
-  parent->op = CONSTANT;
-  parent->index = constant;
-  insert_constant_position(find_prop(constant), parent);
+  become_constant(parent, constant);
   rewritten(parent);
   numsimp++;
   propagate(constant, parent, parent->parent);

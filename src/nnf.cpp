@@ -26,11 +26,7 @@ static tree *end_node(tree *node) {
 // ¬true / ¬false: the negation becomes the other constant in its own record,
 // and moves from one constant's position list to the other's.
 static void negate_constant(tree *node, tree *constant) {
-  node->op = CONSTANT;
-  node->index = constant->index == 0 ? 1 : 0;
-  delete_tree(constant);
-  node->first = nullptr;
-  insert_constant_position(find_prop(node->index), node);
+  become_constant(node, constant->index == 0 ? 1 : 0);
 }
 
 // ¬○φ, ¬□φ, ¬◇φ: the node takes the dual operator and the operand becomes

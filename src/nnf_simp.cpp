@@ -21,26 +21,9 @@ static tree *finish(tree *node) {
   return node;
 }
 
-// Turns the node, in its own record, into the constant `value` (0 true,
-// 1 false), dropping whatever it held before.
-static void become_constant(tree *node, uint32_t value) {
-  node->first = delete_tree(node->first);
-  node->second = delete_tree(node->second);
-  node->operands = delete_list(node->operands);
-  node->op = CONSTANT;
-  node->index = value;
-  insert_constant_position(find_prop(value), node);
-}
-
 // ¬true / ¬false becomes the other constant in the negation's record.
 static void negate_constant(tree *node) {
-  tree *constant = node->first;
-  uint32_t value = constant->index == 0 ? 1 : 0;
-  delete_tree(constant);
-  node->first = nullptr;
-  node->op = CONSTANT;
-  node->index = value;
-  insert_constant_position(find_prop(value), node);
+  become_constant(node, node->first->index == 0 ? 1 : 0);
 }
 
 // The rules of each operator. Each returns true when the node was rewritten
@@ -403,14 +386,9 @@ void unregister_constant(tree *constant) {
 
 // A complementary pair: the operand becomes the list's absorbing constant.
 void collapse(tree *formula, uint32_t op) {
-  formula->first = delete_tree(formula->first);
-  formula->second = delete_tree(formula->second);
-  formula->operands = delete_list(formula->operands);
   if (formula->op == PROPOSITION) delete_prop_position(find_prop(formula->index), formula);
   if (formula->op == CONSTANT) unregister_constant(formula);
-  formula->op = CONSTANT;
-  formula->index = op == TAND ? 1 : 0;
-  insert_constant_position(find_prop(formula->index), formula);
+  become_constant(formula, op == TAND ? 1 : 0);
   numsimp++;
 }
 

@@ -140,6 +140,7 @@ tree *delete_tree(tree *t);
 formulalist *delete_list(formulalist *list);
 tree *update_parent(tree *node);
 tree *replace_parent(tree *node, tree *child);
+tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);
 
 // Operand lists: equality, hashing, order.

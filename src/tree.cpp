@@ -175,6 +175,19 @@ tree *replace_parent(tree *node, tree *child) {
   return update_parent(node);
 }
 
+// The node, in its own record, turns into the constant `value` (0 true,
+// 1 false): whatever it held is deleted and it is registered as an
+// occurrence of the constant.
+tree *become_constant(tree *node, uint32_t value) {
+  node->first = delete_tree(node->first);
+  node->second = delete_tree(node->second);
+  node->operands = delete_list(node->operands);
+  node->op = CONSTANT;
+  node->index = value;
+  insert_constant_position(find_prop(value), node);
+  return node;
+}
+
 // ---------------------------------------------------------------- equality
 
 int same_tree(tree *a, tree *b) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
@@ -26,11 +27,9 @@ void reset_state() {
 
 // Parses a formula as the reader builds it (no linearisation).
 tree *parsed(const std::string &text) {
-  yy_scan_string(text.c_str());
-  yyparse();
-  yylex_destroy();
+  tree *t = parse_formula(text);
   EXPECT_EQ(numerrors, 0u) << text;
-  return root;
+  return t;
 }
 
 tree *constant(uint32_t index) {
@@ -46,12 +45,6 @@ tree *prop(uint32_t index) {
 }
 
 tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
-
-formulalist *list_of(const std::vector<tree *> &formulas) {
-  formulalist *head = nullptr;
-  for (auto it = formulas.rbegin(); it != formulas.rend(); ++it) head = new_cell(*it, head);
-  return head;
-}
 
 tree *disjunction(const std::vector<tree *> &formulas) {
   return create_tree(TOR, nullptr, nullptr, list_of(formulas));

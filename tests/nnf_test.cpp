@@ -5,16 +5,10 @@
 
 #include <string>
 
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
-
-tree *parse(const char *text) {
-  yy_scan_string(text);
-  yyparse();
-  yylex_destroy();
-  return root;
-}
 
 uint32_t index_of(const char *name) {
   for (p_node *entry = st_name; entry; entry = static_cast<p_node *>(entry->hh_name.next))
@@ -77,7 +71,7 @@ class Nnf : public ::testing::Test {
     numprops = 3;
   }
   tree *normalise(const char *formula) {
-    tree *t = linearise(parse(formula), 1);
+    tree *t = linearise(parse_formula(formula), 1);
     return get_nnf(t, 1);
   }
 };
@@ -147,7 +141,7 @@ TEST_F(Nnf, NegatedUntilRegistersTheCopyOfItsRightOperand) {
 }
 
 TEST_F(Nnf, DoubleNegationHandsBackTheInnerRecord) {
-  tree *t = linearise(parse("~~a"), 1);
+  tree *t = linearise(parse_formula("~~a"), 1);
   tree *inner = t->first->first;
   EXPECT_EQ(get_nnf(t, 1), inner);
   EXPECT_EQ(inner->polarity, 1);
@@ -161,8 +155,8 @@ TEST_F(Nnf, NegatedPropositionTakesTheOppositePolarity) {
 }
 
 TEST_F(Nnf, UnknownOperatorIsReportedAndLeftInPlace) {
-  tree *a = parse("a");
-  tree *b = parse("b");
+  tree *a = parse_formula("a");
+  tree *b = parse_formula("b");
   tree *iff = create_tree(TIFF, a, b, nullptr);
   tree *negation = create_tree(TNOT, iff, nullptr, nullptr);
   ::testing::internal::CaptureStdout();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
@@ -28,9 +29,7 @@ class Propagation : public ::testing::Test {
 
 // Parses and linearises a formula, as the driver does.
 tree *linearised(const char *text) {
-  yy_scan_string(text);
-  yyparse();
-  yylex_destroy();
+  parse_formula(text);
   EXPECT_EQ(numerrors, 0u) << text;
   root = linearise(root, 1);
   return root;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli.h"
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
@@ -27,9 +28,7 @@ void reset_state(Mode mode) {
 // Parses and linearises a conjunction of the formulas to rename, as the
 // driver does, then enters the start proposition and sets up numtemp.
 tree *formulas(const std::string &text) {
-  yy_scan_string(text.c_str());
-  yyparse();
-  yylex_destroy();
+  parse_formula(text);
   EXPECT_EQ(numerrors, 0u) << text;
   root = linearise(root, 1);
   insert_pnew_node(numprops);

@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
-
-tree *parse(const char *text) {
-  yy_scan_string(text);
-  yyparse();
-  yylex_destroy();
-  return root;
-}
 
 // Prefix text of a tree: names, true/false, and op(operands...).
 std::string text(tree *t) {
@@ -77,18 +71,6 @@ tree *prop(const char *name) {
 
 tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
 
-formulalist *list_of(const std::vector<tree *> &formulas) {
-  formulalist *head = nullptr;
-  for (auto it = formulas.rbegin(); it != formulas.rend(); ++it) head = new_cell(*it, head);
-  return head;
-}
-
-std::vector<tree *> formulas_of(formulalist *list) {
-  std::vector<tree *> result;
-  for (; list; list = list->next) result.push_back(list->formula);
-  return result;
-}
-
 class Simp : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +80,7 @@ class Simp : public ::testing::Test {
   // Parses and linearises, optionally puts the formula into negation normal
   // form, simplifies it and returns it with the number of steps counted.
   tree *simplify(const char *formula, bool nnf, uint32_t *steps) {
-    tree *t = linearise(parse(formula), 1);
+    tree *t = linearise(parse_formula(formula), 1);
     if (nnf) t = get_nnf(t, 1);
     uint32_t before = numsimp;
     t = get_simp(t, 1);
@@ -203,7 +185,7 @@ TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
 }
 
 TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
-  tree *t = linearise(parse("a & a & b"), 1);
+  tree *t = linearise(parse_formula("a & a & b"), 1);
   tree *second_a = t->operands->next->formula;
   get_simp(t, 1);
   ASSERT_EQ(text(t), "and(a,b)");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
@@ -36,18 +37,6 @@ tree *op_node(uint32_t op, uint32_t index) {
   tree *node = tree_op(new_tree(), op);
   node->index = index;
   return node;
-}
-
-formulalist *list_of(const std::vector<tree *> &formulas) {
-  formulalist *head = nullptr;
-  for (auto it = formulas.rbegin(); it != formulas.rend(); ++it) head = new_cell(*it, head);
-  return head;
-}
-
-std::vector<tree *> formulas_of(formulalist *list) {
-  std::vector<tree *> result;
-  for (; list; list = list->next) result.push_back(list->formula);
-  return result;
 }
 
 size_t length(const position *list) {
