@@ -162,4 +162,32 @@ TEST(PrenexCli, StagesAndResultingFormula) {
   }
 }
 
+// A million nested nexts over a conjunction: anti-prenex distributes each
+// next over a two-operand conjunction, so the work stays linear.
+TEST(PrenexCli, DeepFormulaGoesThroughBothTransformations) {
+  std::string formula;
+  for (int i = 0; i < 1000000; i++) formula += "O ";
+  formula += "(a & b)";
+  CliResult result = run_cli({{"-ppi_only", "-v", "2", "-prenex", "-aprenex", "-i", "@in"}, "", formula});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "\n Finished Parsing\n Finished Linearise\n Finished NNF\n Finished ANTIPRENEX"
+            "\n Finished PRENEX");
+}
+
+// A conjunction of 100,000 always-formulas over conjunctions: anti-prenex
+// splits each, prenex merges all 200,000 into one.
+TEST(PrenexCli, WideConjunctionGoesThroughBothTransformations) {
+  std::string formula = "[](p0 & q0)";
+  for (int i = 1; i < 100000; i++)
+    formula += " & [](p" + std::to_string(i) + " & q" + std::to_string(i) + ")";
+  CliResult result = run_cli({{"-ppi_only", "-v", "2", "-prenex", "-aprenex", "-i", "@in"}, "", formula});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "\n Finished Parsing\n Finished Linearise\n Finished NNF\n Finished ANTIPRENEX"
+            "\n Finished PRENEX\n Finished PRENEX");
+}
+
 }  // namespace
