@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "sepnf.h"
 
 // Parses a formula as the reader builds it (no linearisation) and returns
@@ -14,5 +16,16 @@ tree *parse_formula(const std::string &text);
 // A list of the formulas, in order, and back.
 formulalist *list_of(const std::vector<tree *> &formulas);
 std::vector<tree *> formulas_of(formulalist *list);
+
+// Prefix text of a tree: names, true/false, and op(operands...).
+std::string formula_text(tree *t);
+
+// Every operand points back at its node, every head cell names its owner,
+// every stored hash is current, and the polarity is `p`, flipped under a
+// negation and in the antecedent of an implication.
+::testing::AssertionResult consistent_tree(tree *t, int p);
+
+// Cells of a position list that still hold a node.
+size_t live_cells(const position *list);
 
 #endif

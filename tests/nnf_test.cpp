@@ -16,54 +16,6 @@ uint32_t index_of(const char *name) {
   return 2;
 }
 
-// Prefix text of a tree: names, true/false, and op(operands...).
-std::string text(tree *t) {
-  if (!t) return "null";
-  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
-  if (t->op == PROPOSITION) return find_prop(t->index)->name;
-  static const char *names[] = {"not", "and", "or", "imply", "iff", "onlyif",
-                                "next", "always", "sometime", "until", "unless"};
-  std::string out = t->op >= TNOT && t->op <= TUNLESS ? names[t->op - TNOT] : "op?";
-  out += "(";
-  std::string sep;
-  for (tree *operand : {t->first, t->second})
-    if (operand) out += sep + text(operand), sep = ",";
-  for (formulalist *cell = t->operands; cell; cell = cell->next)
-    out += sep + text(cell->formula), sep = ",";
-  return out + ")";
-}
-
-// Every operand points back at its node, every head cell names its owner,
-// every stored hash is current, and the polarity is `p` except under a
-// negation.
-::testing::AssertionResult consistent(tree *t, int p) {
-  if (t->polarity != p) return ::testing::AssertionFailure() << "polarity of " << text(t);
-  if (t->op == CONSTANT || t->op == PROPOSITION) return ::testing::AssertionSuccess();
-  uint32_t stored = t->index;
-  if (hash_tree(t) != stored) return ::testing::AssertionFailure() << "stale hash at " << text(t);
-  if (t->operands && t->operands->owner != t)
-    return ::testing::AssertionFailure() << "owner at " << text(t);
-  int below = t->op == TNOT ? -p : p;
-  for (tree *operand : {t->first, t->second}) {
-    if (!operand) continue;
-    if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
-    auto result = consistent(operand, below);
-    if (!result) return result;
-  }
-  for (formulalist *cell = t->operands; cell; cell = cell->next) {
-    if (cell->formula->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
-    auto result = consistent(cell->formula, below);
-    if (!result) return result;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-size_t live_cells(const position *list) {
-  size_t n = 0;
-  for (; list; list = list->next) n += list->node != nullptr;
-  return n;
-}
-
 class Nnf : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,15 +61,15 @@ TEST_F(Nnf, RewritesAsTheTablesSay) {
   for (const Case &c : cases) {
     SetUp();
     tree *result = normalise(c.input);
-    EXPECT_EQ(text(result), c.expected) << c.input;
-    EXPECT_TRUE(consistent(result, 1)) << c.input;
+    EXPECT_EQ(formula_text(result), c.expected) << c.input;
+    EXPECT_TRUE(consistent_tree(result, 1)) << c.input;
     EXPECT_EQ(result->parent, nullptr) << c.input;
   }
 }
 
 TEST_F(Nnf, NegatedConstantMovesBetweenConstantLists) {
   tree *result = normalise("a & ~true");
-  ASSERT_EQ(text(result), "and(a,false)");
+  ASSERT_EQ(formula_text(result), "and(a,false)");
   p_node *truth = find_prop(0);
   ASSERT_NE(truth, nullptr);
   EXPECT_NE(truth->constant_positions, nullptr);  // the cleared cell stays
@@ -163,7 +115,7 @@ TEST_F(Nnf, UnknownOperatorIsReportedAndLeftInPlace) {
   tree *result = get_nnf(negation, 1);
   fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n Unknow Operator. In NNF. 265");
-  EXPECT_EQ(text(result), "not(iff(a,b))");
+  EXPECT_EQ(formula_text(result), "not(iff(a,b))");
   EXPECT_EQ(iff->polarity, -1);
   EXPECT_EQ(a->polarity, 0);  // operands of the unknown node are not visited
 }

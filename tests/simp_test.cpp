@@ -11,56 +11,10 @@
 
 namespace {
 
-// Prefix text of a tree: names, true/false, and op(operands...).
-std::string text(tree *t) {
-  if (!t) return "null";
-  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
-  if (t->op == PROPOSITION) return find_prop(t->index)->name;
-  static const char *names[] = {"not", "and", "or", "imply", "iff", "onlyif",
-                                "next", "always", "sometime", "until", "unless"};
-  std::string out = t->op >= TNOT && t->op <= TUNLESS ? names[t->op - TNOT] : "op?";
-  out += "(";
-  std::string sep;
-  for (tree *operand : {t->first, t->second})
-    if (operand) out += sep + text(operand), sep = ",";
-  for (formulalist *cell = t->operands; cell; cell = cell->next)
-    out += sep + text(cell->formula), sep = ",";
-  return out + ")";
-}
-
-// Links, owners, hashes and polarities as the walk leaves them.
-::testing::AssertionResult consistent(tree *t, int p) {
-  if (t->polarity != p) return ::testing::AssertionFailure() << "polarity of " << text(t);
-  if (t->op == CONSTANT || t->op == PROPOSITION) return ::testing::AssertionSuccess();
-  uint32_t stored = t->index;
-  if (hash_tree(t) != stored) return ::testing::AssertionFailure() << "stale hash at " << text(t);
-  if (t->operands && t->operands->owner != t)
-    return ::testing::AssertionFailure() << "owner at " << text(t);
-  int below = t->op == TNOT || t->op == TIMPLY ? -p : p;
-  for (tree *operand : {t->first, t->second}) {
-    if (!operand) continue;
-    if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
-    auto result = consistent(operand, operand == t->second ? p : below);
-    if (!result) return result;
-  }
-  for (formulalist *cell = t->operands; cell; cell = cell->next) {
-    if (cell->formula->parent != t) return ::testing::AssertionFailure() << "parent in " << text(t);
-    auto result = consistent(cell->formula, p);
-    if (!result) return result;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 p_node *entry_of(const char *name) {
   for (p_node *entry = st_name; entry; entry = static_cast<p_node *>(entry->hh_name.next))
     if (std::string(entry->name) == name) return entry;
   return nullptr;
-}
-
-size_t live_cells(const position *list) {
-  size_t n = 0;
-  for (; list; list = list->next) n += list->node != nullptr;
-  return n;
 }
 
 tree *prop(const char *name) {
@@ -135,16 +89,16 @@ TEST_F(Simp, RulesAndTheirStepCounts) {
     SetUp();
     uint32_t steps = 0;
     tree *result = simplify(c.input, c.nnf, &steps);
-    EXPECT_EQ(text(result), c.expected) << c.input;
+    EXPECT_EQ(formula_text(result), c.expected) << c.input;
     EXPECT_EQ(steps, c.steps) << c.input;
-    EXPECT_TRUE(consistent(result, 1)) << c.input;
+    EXPECT_TRUE(consistent_tree(result, 1)) << c.input;
   }
 }
 
 TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   uint32_t steps;
   tree *result = simplify("a & ~a & b", true, &steps);
-  EXPECT_EQ(text(result), "false");
+  EXPECT_EQ(formula_text(result), "false");
   for (const char *name : {"a", "b"}) {
     p_node *entry = entry_of(name);
     EXPECT_EQ(entry->occurrences, 0u) << name;
@@ -171,7 +125,7 @@ TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
   tree *negation = unary(TNOT, registered_constant(1));
   formulalist *result = simplify_list(list_of({falsity, negation}), TOR);
   ASSERT_EQ(formulas_of(result), std::vector<tree *>{falsity});
-  EXPECT_EQ(text(falsity), "true");
+  EXPECT_EQ(formula_text(falsity), "true");
   EXPECT_EQ(live_cells(find_prop(1)->constant_positions), 0u);
   ASSERT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
   EXPECT_EQ(find_prop(0)->constant_positions->node, falsity);
@@ -188,7 +142,7 @@ TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
   tree *t = linearise(parse_formula("a & a & b"), 1);
   tree *second_a = t->operands->next->formula;
   get_simp(t, 1);
-  ASSERT_EQ(text(t), "and(a,b)");
+  ASSERT_EQ(formula_text(t), "and(a,b)");
   EXPECT_EQ(t->operands->formula, second_a);
 }
 
@@ -203,7 +157,7 @@ TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
   std::vector<tree *> kept = formulas_of(result);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0], a2);
-  EXPECT_EQ(text(kept[1]), "c");
+  EXPECT_EQ(formula_text(kept[1]), "c");
   EXPECT_EQ(result->hash, hash_list(result));
 }
 
@@ -219,8 +173,8 @@ TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
   std::vector<tree *> kept = formulas_of(result);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0], a2);
-  EXPECT_EQ(text(kept[1]), "d");
-  EXPECT_EQ(text(kept[2]), "b");
+  EXPECT_EQ(formula_text(kept[1]), "d");
+  EXPECT_EQ(formula_text(kept[2]), "b");
 }
 
 TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
@@ -237,7 +191,7 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
     EXPECT_EQ(numsimp - before, 1u);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->next, nullptr);
-    EXPECT_EQ(text(result->formula), "false");
+    EXPECT_EQ(formula_text(result->formula), "false");
   }
 }
 
@@ -269,9 +223,9 @@ TEST_F(Simp, FlattenSplicesSortsAndCounts) {
   EXPECT_EQ(numsimp - before, 1u);
   std::vector<tree *> formulas = formulas_of(result);
   ASSERT_EQ(formulas.size(), 3u);
-  EXPECT_EQ(text(formulas[0]), "b");
-  EXPECT_EQ(text(formulas[1]), "a");
-  EXPECT_EQ(text(formulas[2]), "not(a)");
+  EXPECT_EQ(formula_text(formulas[0]), "b");
+  EXPECT_EQ(formula_text(formulas[1]), "a");
+  EXPECT_EQ(formula_text(formulas[2]), "not(a)");
   EXPECT_EQ(formulas[0]->parent, owner);
   EXPECT_EQ(result->hash, hash_list(result));
   EXPECT_EQ(simplify_list(nullptr, TAND), nullptr);
@@ -307,7 +261,7 @@ TEST_F(Simp, LongListsStayNearLinear) {
   result = simplify_list(list_of(outer), TAND);
   EXPECT_EQ(numsimp - before, 1u);
   ASSERT_EQ(formulas_of(result).size(), 1u);
-  EXPECT_EQ(text(result->formula), "false");
+  EXPECT_EQ(formula_text(result->formula), "false");
 }
 
 }  // namespace
