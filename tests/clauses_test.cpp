@@ -12,18 +12,6 @@
 
 namespace {
 
-void reset_state() {
-  st_Delete();
-  clean_ren_hash();
-  clauses = nullptr;
-  numprops = 3;
-  numerrors = 0;
-  numsimp = 0;
-  improved_snf = 0;
-  normal_renaming = 1;
-  strong_renaming = 0;
-  root = nullptr;
-}
 
 // Parses a formula as the reader builds it (no linearisation).
 tree *parsed(const std::string &text) {
@@ -81,7 +69,7 @@ class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, TestsAgreeWithTheClauseForms) {
   const ShapeCase &c = GetParam();
-  reset_state();
+  reset_run_state();
   tree *t = parsed(c.formula);
   EXPECT_EQ(is_literal(t), c.literal);
   EXPECT_EQ(is_next_literal(t), c.next_literal);
@@ -110,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"[] ((a U b) -> p)", 0, 0, 0, 0, 1}, ShapeCase{"[] (p | q)", 0, 0, 0, 0, 0}));
 
 TEST(ShapesByHand, NestedAndEmptyDisjunctions) {
-  reset_state();
+  reset_run_state();
   tree *nested = disjunction({prop(3), disjunction({prop(4), prop(5)})});
   EXPECT_EQ(is_disjunction_literal_next(nested), 0);
   tree *empty = create_tree(TOR, nullptr, nullptr, nullptr);
@@ -129,7 +117,7 @@ TEST(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
       {"[] (a -> b U c)", 1, ""},
   };
   for (const auto &c : cases) {
-    reset_state();
+    reset_run_state();
     tree *t = parsed(c.formula);
     testing::internal::CaptureStdout();
     EXPECT_EQ(check_clause(t), c.result) << c.formula;
@@ -140,7 +128,7 @@ TEST(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
 // ---------------------------------------------------------------- building
 
 TEST(CreateClause, CopiesAndRegistersBothSides) {
-  reset_state();
+  reset_run_state();
   tree *t = parsed("a & b");
   tree *a = t->operands->formula;
   tree *b = t->operands->next->formula;
@@ -162,7 +150,7 @@ TEST(CreateClause, CopiesAndRegistersBothSides) {
 }
 
 TEST(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
-  reset_state();
+  reset_run_state();
   tree *p = prop(3);
   tree *q = prop(4);
   formulalist *list = insert_clause_list(p, nullptr);
@@ -180,7 +168,7 @@ TEST(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
 // ---------------------------------------------------------------- constants
 
 TEST(SimplifyConstantsClause, UnwrapsTemporalConstants) {
-  reset_state();
+  reset_run_state();
   formulalist *list = list_of({unary(TNEXT, constant(1)), unary(TSOMETIME, constant(0)),
                                unary(TNEXT, prop(3))});
   EXPECT_EQ(simplify_constants_clause(list), list);
@@ -199,7 +187,7 @@ TEST(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
       {{prop(3), prop(4)}, {"p3", "p4"}},
   };
   for (auto &c : cases) {
-    reset_state();
+    reset_run_state();
     for (uint32_t index : {3u, 4u, 7u}) insert_pnew_node(index);
     formulalist *result = remove_constants_clause(list_of(c.list));
     EXPECT_EQ(texts_of(result), c.expected);
@@ -209,7 +197,7 @@ TEST(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
 // ---------------------------------------------------------------- hash
 
 TEST(FullHash, RecomputesEveryOperatorNodeFromTheLeavesUp) {
-  reset_state();
+  reset_run_state();
   tree *t = parsed("[] (a -> O (b | ~c)) & (a U b)");
   tree *u = copy_tree(t, 0);
   // Spoil every stored hash of the copy; the leaves keep their indexes.
@@ -243,7 +231,7 @@ tree *pending_formula(tree *antecedent, tree *consequent) {
 }
 
 TEST(SnfList, ReportsAndDropsWhatItCannotTranslate) {
-  reset_state();
+  reset_run_state();
   parsed("p & q");
   insert_pnew_node(numprops);
   numtemp = numprops + 1;
@@ -270,7 +258,7 @@ TEST(SnfList, ReportsAndDropsWhatItCannotTranslate) {
 
 TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
   for (uint32_t value : {0u, 1u}) {
-    reset_state();
+    reset_run_state();
     tree *t = parsed(value == 0 ? "true" : "false");
     numtemp = numprops + 1;
     tree *result = get_snf(t);
@@ -287,7 +275,7 @@ TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
 // □(s → ◇a0 ∨ … ∨ ◇a(n-1)): the first eventuality keeps its ◇, every other
 // one is renamed, and one definition clause is made for each.
 TEST(Snf, LongDisjunctionIsTranslatedInOnePass) {
-  reset_state();
+  reset_run_state();
   const uint32_t n = 100000;
   numprops = 3 + n;
   formulalist *operands = nullptr;

@@ -1,5 +1,18 @@
 #include "formulas.h"
 
+void reset_run_state() {
+  st_Delete();
+  clean_ren_hash();
+  clauses = nullptr;
+  root = nullptr;
+  verbose = time_stamp = ple = simp = prenex = antiprenex = ppi_only = improved_snf = 0;
+  normal_renaming = 1;
+  reuse_renaming = strong_renaming = 0;
+  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = 0;
+  numlines = numcolumns = 1;
+  numprops = 3;
+}
+
 tree *parse_formula(const std::string &text) {
   yy_scan_string(text.c_str());
   yyparse();

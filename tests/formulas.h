@@ -9,6 +9,10 @@
 
 #include "sepnf.h"
 
+// Puts every flag, counter and table back as a run starts, so that each test
+// reads as a run of its own.
+void reset_run_state();
+
 // Parses a formula as the reader builds it (no linearisation) and returns
 // the tree it leaves in `root`.
 tree *parse_formula(const std::string &text);

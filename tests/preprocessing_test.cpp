@@ -14,17 +14,7 @@ namespace {
 
 class Propagation : public ::testing::Test {
  protected:
-  void SetUp() override {
-    st_Delete();
-    numprops = 3;
-    numsimp = 0;
-    numple = 0;
-    numerrors = 0;
-    numlines = 1;
-    numcolumns = 1;
-    verbose = 0;
-    root = nullptr;
-  }
+  void SetUp() override { reset_run_state(); }
 };
 
 // Parses and linearises a formula, as the driver does.

@@ -14,12 +14,7 @@ namespace {
 enum Mode { NORMAL, REUSE, STRONG };
 
 void reset_state(Mode mode) {
-  st_Delete();
-  clean_ren_hash();
-  clauses = nullptr;
-  numprops = 3;
-  numerrors = 0;
-  root = nullptr;
+  reset_run_state();
   normal_renaming = mode == NORMAL;
   reuse_renaming = mode == REUSE;
   strong_renaming = mode == STRONG;
