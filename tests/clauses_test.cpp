@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Parses a formula as the reader builds it (no linearisation).
 tree *parsed(const std::string &text) {
   tree *t = parse_formula(text);
