@@ -417,7 +417,7 @@ tree *get_snf(tree *t) {
   hash(t);
   tree *s = start_node();
   emit(s);
-  get_snf_list(new_cell(always_implies(copy_tree(s, 1), copy_tree(t, 1)), nullptr));
+  get_snf_list(new_cell(always_implies(copy_tree(s, 1), t), nullptr));
   clauses = get_disjunctions(clauses);
   return create_tree(TAND, nullptr, nullptr, clauses);
 }
