@@ -425,12 +425,6 @@ tree *input_preprocessing(tree *t) {
 // them; anti-prenex pushes them inwards over the connectives. Both work on a
 // formula in negation normal form and count their rewrites in numprenex.
 
-static tree *finish(tree *node) {
-  update_parent(node);
-  node->index = hash_tree(node);
-  return node;
-}
-
 static void sort_and_rehash(tree *node) {
   sort_formulalist(&node->operands);
   node->operands->hash = hash_list(node->operands);
@@ -568,7 +562,7 @@ static tree *prenex_list(tree *node) {
   merge_binary(node, TUNLESS);
   if (node->operands && !node->operands->next) replace_parent(node, node->operands->formula);
   if (node->operands) sort_and_rehash(node);
-  return finish(node);
+  return finish_node(node);
 }
 
 // ○a U ○b becomes ○(a U b); the same for unless.
@@ -587,29 +581,29 @@ tree *get_prenex(tree *node) {
   switch (node->op) {
     case CONSTANT:
     case PROPOSITION:
-      return finish(node);
+      return finish_node(node);
     case TNOT:
       if (is_literal(node)) return node;
       fputs("\n Error. Prenex. Negation.", stdout);
-      return finish(node);
+      return finish_node(node);
     case TNEXT:
     case TALWAYS:
     case TSOMETIME:
       node->first = get_prenex(node->first);
-      return finish(node);
+      return finish_node(node);
     case TUNTIL:
     case TUNLESS:
       node->first = get_prenex(node->first);
       node->second = get_prenex(node->second);
       if (node->first->op == TNEXT && node->second->op == TNEXT) pull_next_out(node);
-      return finish(node);
+      return finish_node(node);
     case TAND:
     case TOR:
       return prenex_list(node);
     default:
       printf("\n Unknown Operator. In prenex. node->op, node->index, node: %d, %d, %p",
              (int)node->op, (int)node->index, (void *)node);
-      return finish(node);
+      return finish_node(node);
   }
 }
 
@@ -652,7 +646,7 @@ static void distribute_binary(tree *node, bool left) {
 static tree *settle_operands(tree *node) {
   for (formulalist *cell = node->operands; cell; cell = cell->next)
     cell->formula = settle(cell->formula);
-  return finish(node);
+  return finish_node(node);
 }
 
 // Applies the rewrite rules at a node whose operands are already in
@@ -708,7 +702,7 @@ static tree *settle(tree *node) {
     default:
       break;
   }
-  return finish(node);
+  return finish_node(node);
 }
 
 tree *get_antiprenex(tree *node) {
@@ -717,12 +711,12 @@ tree *get_antiprenex(tree *node) {
     case CONSTANT:
     case PROPOSITION:
     case TNOT:
-      return finish(node);
+      return finish_node(node);
     case TAND:
     case TOR:
       for (formulalist *cell = node->operands; cell; cell = cell->next)
         cell->formula = get_antiprenex(cell->formula);
-      return finish(node);
+      return finish_node(node);
     case TNEXT:
     case TALWAYS:
     case TSOMETIME:
@@ -735,6 +729,6 @@ tree *get_antiprenex(tree *node) {
       return settle(node);
     default:
       printf("Unknown operator, antiprenex, op: %u", node->op);
-      return finish(node);
+      return finish_node(node);
   }
 }

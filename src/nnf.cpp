@@ -15,14 +15,6 @@ uint32_t neg_op(uint32_t op) {
   }
 }
 
-// Relinks the node's operands to it and refreshes its hash.
-static tree *end_node(tree *node) {
-  if (!node) return nullptr;
-  update_parent(node);
-  node->index = hash_tree(node);
-  return node;
-}
-
 // ¬true / ¬false: the negation becomes the other constant in its own record,
 // and moves from one constant's position list to the other's.
 static void negate_constant(tree *node, tree *constant) {
@@ -156,10 +148,10 @@ tree *get_nnf(tree *node, int polarity) {
       phi->parent = node->parent;
       free(node->first);
       free(node);
-      return end_node(get_nnf(phi, polarity));
+      return finish_node(get_nnf(phi, polarity));
     }
     bool again = node->op == TNOT ? rewrite_negation(node, polarity)
                                   : rewrite_other(node, polarity);
-    if (!again) return end_node(node);
+    if (!again) return finish_node(node);
   }
 }

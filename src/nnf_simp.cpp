@@ -13,14 +13,6 @@ static bool equal_formula(tree *a, tree *b) {
   return a->index == b->index && same_tree(a, b);
 }
 
-// Relinks an operator node's operands to it and refreshes its hash.
-static tree *finish(tree *node) {
-  if (node->op == CONSTANT || node->op == PROPOSITION) return node;
-  update_parent(node);
-  node->index = hash_tree(node);
-  return node;
-}
-
 // ¬true / ¬false becomes the other constant in the negation's record.
 static void negate_constant(tree *node) {
   become_constant(node, node->first->index == 0 ? 1 : 0);
@@ -199,7 +191,7 @@ tree *get_simp(tree *node, int polarity) {
       case TUNLESS: again = simp_unless(node, polarity); break;
       default: break;
     }
-    if (!again) return finish(node);
+    if (!again) return finish_node(node);
   }
 }
 

@@ -139,6 +139,7 @@ tree *copy_node(tree *dst, tree *src);
 tree *delete_tree(tree *t);
 formulalist *delete_list(formulalist *list);
 tree *update_parent(tree *node);
+tree *finish_node(tree *node);
 tree *replace_parent(tree *node, tree *child);
 tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);

@@ -66,6 +66,15 @@ tree *update_parent(tree *node) {
   return node;
 }
 
+// A node whose operands have changed: its operands point back at it again
+// and its hash is recomputed from theirs.
+tree *finish_node(tree *node) {
+  if (!node) return nullptr;
+  update_parent(node);
+  node->index = hash_tree(node);
+  return node;
+}
+
 // ---------------------------------------------------------------- copying
 
 // Enters a leaf that has just been copied as a new occurrence of its symbol.
