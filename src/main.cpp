@@ -115,6 +115,7 @@ void *run(void *argument) {
   const run_setup *setup = static_cast<const run_setup *>(argument);
   parse(setup);
   if (numerrors != 0) exit(0);
+  choose_fresh_prefix();
   root = linearise(root, 1);
   print_out("Linearise");
   root = input_preprocessing(root);

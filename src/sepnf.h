@@ -171,6 +171,8 @@ uint32_t countprops();
 void st_Print();
 void st_print_prop(uint32_t index);
 void st_Delete();
+// Chooses the prefix of the fresh propositions once the input is read.
+void choose_fresh_prefix();
 p_node *create_p_node(char *name, uint32_t index);
 position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);

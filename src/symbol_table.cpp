@@ -194,3 +194,5 @@ void st_Delete() {
   st_name = nullptr;
   entries_by_index.clear();
 }
+
+void choose_fresh_prefix() {}
