@@ -1,5 +1,5 @@
-// Driver: reads the command line, then parses the formula and runs every
-// stage on a thread whose stack is large enough for the deepest formulas.
+// Driver: reads the command line, parses the formula, then runs every stage
+// on a thread whose stack is sized from the depth of the formula read.
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -10,11 +10,15 @@
 
 namespace {
 
+// Exit statuses besides 0 (success), 1 (bad command line, out of memory,
+// failed output) and 2 (unreadable input).
+constexpr int SYNTAX_ERROR_STATUS = 3;
+
 // Where the formula comes from and where the clause set goes.
 struct run_setup {
   FILE *input_file;      // stream of the last "-i", null without one
   char *formula_text;    // copy of the last "-f" text, null without one
-  FILE *output_file;     // stream of the last "-o", null without one
+  output_file output;    // the last "-o"
 };
 
 // The stages recurse over the depth of the formula; let the stack grow as
@@ -73,14 +77,21 @@ void set_value(run_setup *setup, const char *option, const char *value) {
     setup->input_file = fopen(value, "r");
     if (!setup->input_file) command_line_error("\n Input file not found: %s\n", value);
   } else if (!strcmp(option, "-o")) {
-    setup->output_file = fopen(value, "w");
-    if (!setup->output_file) command_line_error("\n Unable to open output file: %s\n", value);
+    if (!choose_output_file(&setup->output, value))
+      command_line_error("\n Unable to open output file: %s\n", value);
   } else if (!strcmp(option, "-f")) {
     free(setup->formula_text);
     setup->formula_text = copy_text(value);
   } else {
     verbose = static_cast<int32_t>(strtol(value, nullptr, 10));
   }
+}
+
+// The stream the formula is read from: the "-i" file unless "-f" wins, or
+// standard input; null when the "-f" text is read.
+FILE *input_stream(const run_setup *setup) {
+  if (setup->formula_text) return nullptr;
+  return setup->input_file ? setup->input_file : stdin;
 }
 
 void read_command_line(run_setup *setup, int argc, char **argv) {
@@ -93,48 +104,66 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
       command_line_error("\n Unknown flag: %s\n", option);
     }
   }
+  // Replacing the file that is still to be read would lose the formula.
+  FILE *input = input_stream(setup);
+  if (input && output_is_file_of(&setup->output, fileno(input)))
+    command_line_error("\n Input and output are the same file: %s\n", setup->output.name);
 }
 
+// Reads the formula into `root`. A syntax error ends the run with its own
+// status, an exhausted parser stack like every other lack of memory.
 void parse(const run_setup *setup) {
   if (setup->formula_text) yy_scan_string(setup->formula_text);
   else if (setup->input_file) yyin = setup->input_file;
-  yyparse();
+  int result = yyparse();
   if (!setup->formula_text && setup->input_file) fclose(setup->input_file);
   yylex_destroy();
   print_out("Parsing");
+  if (result == 2) exit(1);
+  if (numerrors != 0) exit(SYNTAX_ERROR_STATUS);
 }
 
-void write_clause_set(FILE *stream) {
-  print_to_file(stream, root);
-  fputc('.', stream);
-  fclose(stream);
-}
-
-// The whole run after the command line; every way out is an exit().
+// Everything after the parse; every way out is an exit().
 void *run(void *argument) {
-  const run_setup *setup = static_cast<const run_setup *>(argument);
-  parse(setup);
-  if (numerrors != 0) exit(0);
+  run_setup *setup = static_cast<run_setup *>(argument);
   choose_fresh_prefix();
   root = linearise(root, 1);
   print_out("Linearise");
   root = input_preprocessing(root);
   numpropsple = countprops();
-  if (ppi_only) exit(0);
+  if (ppi_only) {
+    write_output_file(&setup->output, nullptr);
+    exit(0);
+  }
   numtemp = numprops + 1;
   root = get_snf(root);
   print_out("SNF");
-  if (setup->output_file) write_clause_set(setup->output_file);
+  write_output_file(&setup->output, root);
   if (verbose == 1) print_really_short();
   exit(0);
 }
 
-// Runs `run` on a thread with a stack of several GiB (only the pages touched
-// are committed), halving the request while the system refuses it. If no
-// such thread can be had, the run goes on on the main thread.
-void run_on_large_stack(run_setup *setup) {
-  const size_t smallest = size_t(64) << 20;
-  for (size_t size = size_t(16) << 30; size >= smallest; size /= 2) {
+// Stack for the stages: a fixed part, and room for every level of the
+// formula in the deepest recursive walk. The stages can make a formula a
+// few levels deeper per level read (expanded double implications, negation
+// normal form), which the bytes per level allow for.
+size_t stack_size_for(size_t depth) {
+#if defined(__SANITIZE_ADDRESS__)
+  const size_t bytes_per_level = 4096;
+#else
+  const size_t bytes_per_level = 1024;
+#endif
+  const size_t fixed = size_t(64) << 20;
+  return fixed + depth * bytes_per_level;
+}
+
+// Runs `run` on a thread with a stack for a formula of the given depth (only
+// the pages touched are committed), halving the request while the system
+// refuses it. If no such thread can be had, the run goes on on the main
+// thread, whose stack may grow up to the raised limit.
+void run_on_sized_stack(run_setup *setup, size_t depth) {
+  const size_t smallest = size_t(16) << 20;
+  for (size_t size = stack_size_for(depth); size >= smallest; size /= 2) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) break;
     pthread_t thread;
@@ -157,6 +186,7 @@ int main(int argc, char **argv) {
   raise_stack_limit();
   static run_setup setup{};
   read_command_line(&setup, argc, argv);
-  run_on_large_stack(&setup);
+  parse(&setup);
+  run_on_sized_stack(&setup, tree_depth(root));
   return 0;
 }

@@ -113,6 +113,8 @@ extern uint32_t numsimp;
 extern uint32_t numple;
 extern uint32_t numprenex;
 extern tree *root;
+// Fresh propositions are written as this prefix followed by a number.
+extern const char *fresh_prefix;
 
 extern p_node *st_index;
 extern p_node *st_name;
@@ -156,6 +158,9 @@ void split_formulalist(formulalist *list, formulalist **front, formulalist **bac
 formulalist *sorted_merge_formulalist(formulalist *a, formulalist *b);
 formulalist *tree_to_list(tree *a, tree *b, uint32_t op);
 
+// Number of nodes on the longest path from `t` down to a leaf; 0 for null.
+size_t tree_depth(const tree *t);
+
 // Tree printing.
 unsigned print_tree(tree *node);
 unsigned print_list(formulalist *list);
@@ -192,6 +197,29 @@ void print_short();
 void print_really_short();
 int print_to_file(FILE *stream, tree *t);
 const char *op_name(uint32_t op);
+
+// ---------------------------------------------------------------- output file
+// The file named with "-o". A device, pipe or socket is opened at once and
+// written directly; a regular file only gets its content from a run that
+// succeeds, through a temporary file renamed over it.
+enum : uint32_t { NO_OUTPUT = 0, STREAM_OUTPUT = 1, FILE_OUTPUT = 2 };
+
+struct output_file {
+  uint32_t kind;         // NO_OUTPUT, STREAM_OUTPUT or FILE_OUTPUT
+  char *name;            // as named on the command line, for messages
+  char *path;            // FILE_OUTPUT: the file that takes the content
+  FILE *stream;          // STREAM_OUTPUT: open since the command line
+};
+
+// Takes `name` as the output, in place of an earlier one, after checking
+// that it can be written; leaves an existing file's content alone. Returns
+// 0 when it cannot be written.
+int choose_output_file(output_file *out, const char *name);
+// 1 when the output is the regular file open as descriptor `fd`.
+int output_is_file_of(const output_file *out, int fd);
+// Gives the output its content: the clause set and ".", or nothing when
+// `clause_set` is null. A failed write or close ends the run with status 1.
+void write_output_file(output_file *out, tree *clause_set);
 
 // ---------------------------------------------------------------- preprocessing
 tree *linearise(tree *node, int polarity);

@@ -2,6 +2,9 @@
 // replacement (keeping the symbol table's position lists in step), the
 // structural hash, the canonical order of operand lists, and the trace
 // printer.
+#include <utility>
+#include <vector>
+
 #include "sepnf.h"
 
 // ---------------------------------------------------------------- memory
@@ -312,6 +315,25 @@ formulalist *tree_to_list(tree *a, tree *b, uint32_t op) {
   if (!front) return back;
   if (!back) return front;
   return sorted_merge_formulalist(front, back);
+}
+
+// ---------------------------------------------------------------- depth
+
+// Iterative, so that it works on a formula of any depth with little stack.
+size_t tree_depth(const tree *t) {
+  if (!t) return 0;
+  size_t deepest = 0;
+  std::vector<std::pair<const tree *, size_t>> pending{{t, 1}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (depth > deepest) deepest = depth;
+    if (node->first) pending.emplace_back(node->first, depth + 1);
+    if (node->second) pending.emplace_back(node->second, depth + 1);
+    for (const formulalist *cell = node->operands; cell; cell = cell->next)
+      if (cell->formula) pending.emplace_back(cell->formula, depth + 1);
+  }
+  return deepest;
 }
 
 // ---------------------------------------------------------------- printing
