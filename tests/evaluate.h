@@ -1,0 +1,35 @@
+// Truth of formula trees on ultimately periodic words, for tests that check
+// that a rewrite keeps the meaning of a formula.
+#ifndef SEPNF_TESTS_EVALUATE_H
+#define SEPNF_TESTS_EVALUATE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sepnf.h"
+
+// A lasso: the positions 0 .. size()-1, where the last position is followed
+// by `loop_start` again, so positions loop_start .. size()-1 repeat forever.
+struct lasso {
+  size_t loop_start = 0;
+  // letters[i][s] is the value of the proposition with symbol index s at
+  // position i; every row is as long as the largest index used, plus one.
+  std::vector<std::vector<bool>> letters;
+
+  size_t size() const { return letters.size(); }
+  size_t successor(size_t i) const { return i + 1 < letters.size() ? i + 1 : loop_start; }
+};
+
+// The truth value of `t` at every position of `word`. Understands every
+// operator a tree can hold after parsing (double implication included) and
+// throws std::invalid_argument on any other code, or std::out_of_range on a
+// proposition the word gives no value.
+std::vector<bool> evaluate(const tree *t, const lasso &word);
+
+// The word as text, with the names of the symbol table: the propositions true
+// at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w".
+std::string lasso_text(const lasso &word);
+
+#endif

@@ -1,0 +1,306 @@
+// Every preprocessing pass must keep the meaning of the formula: random
+// formulas are evaluated on many random ultimately periodic words before and
+// after a pass, and the two must agree at every position of every word.
+// Pure-literal elimination is the one pass allowed to weaken the formula: its
+// result must hold wherever its input holds. Seeds are fixed, so a failure
+// repeats, and its report names the formula, the pass and a word.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "evaluate.h"
+#include "formulas.h"
+#include "sepnf.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the evaluator itself
+
+// A word written as the letters true at each position ("ab" is a and b) with
+// the position where the loop starts. The symbol table must know the names.
+lasso word_of(const std::vector<std::string> &positions, size_t loop_start) {
+  lasso word;
+  word.loop_start = loop_start;
+  for (const std::string &letters : positions) {
+    std::vector<bool> row(numprops, false);
+    for (char name : letters) row.at(st_InsertEntry(std::string(1, name).c_str())) = true;
+    word.letters.push_back(row);
+  }
+  return word;
+}
+
+std::string truth_text(const std::vector<bool> &values) {
+  std::string text;
+  for (bool value : values) text += value ? 'T' : 'F';
+  return text;
+}
+
+TEST(Evaluator, ValuesAtEveryPositionOfALasso) {
+  struct Case {
+    const char *formula;
+    std::vector<std::string> positions;
+    size_t loop_start;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"true", {"", "a"}, 1, "TT"},
+      {"false", {"", "a"}, 0, "FF"},
+      {"a", {"", "a", "b"}, 1, "FTF"},
+      {"!a", {"", "a", "b"}, 1, "TFT"},
+      {"a & b & c", {"abc", "ab", "c"}, 0, "TFF"},
+      {"a | b | c", {"", "b", "c"}, 0, "FTT"},
+      {"a -> b", {"", "a", "ab", "b"}, 0, "TFTT"},
+      {"a <- b", {"", "a", "ab", "b"}, 0, "TTTF"},
+      {"a <-> b", {"", "a", "ab", "b"}, 0, "TFTF"},
+      // next wraps from the last position to the loop start
+      {"O a", {"", "a", ""}, 1, "TFT"},
+      {"O O a", {"a", "", ""}, 1, "FFF"},
+      {"<> a", {"a", ""}, 1, "TF"},
+      {"<> a", {"", "", "a", ""}, 1, "TTTT"},
+      {"[] a", {"", "a"}, 1, "FT"},
+      {"[] a", {"a", "a", ""}, 1, "FFF"},
+      {"[] <> b", {"", "b", ""}, 1, "TTT"},
+      {"<> [] b", {"", "b", ""}, 1, "FFF"},
+      {"<> [] b", {"", "b"}, 1, "TT"},
+      // until needs its right operand some time; unless does not
+      {"a U b", {"a", "a", "b"}, 2, "TTT"},
+      {"a U b", {"a", "", "b"}, 2, "FFT"},
+      {"a U b", {"a"}, 0, "F"},
+      {"a W b", {"a"}, 0, "T"},
+      {"a W b", {"a", "", "b"}, 2, "FFT"},
+      {"a U b", {"b", "a", "a"}, 1, "TFF"},
+      {"a W b", {"b", "a", "a"}, 1, "TTT"},
+      {"a U (b & O a)", {"a", "ab", ""}, 0, "FFF"},
+      {"a U (b & O a)", {"a", "b", "a"}, 0, "TTT"},
+  };
+  for (const Case &c : cases) {
+    reset_run_state();
+    for (const char *name : {"a", "b", "c"}) st_InsertEntry(name);
+    tree *t = parse_formula(c.formula);
+    ASSERT_EQ(numerrors, 0u) << c.formula;
+    lasso word = word_of(c.positions, c.loop_start);
+    EXPECT_EQ(truth_text(evaluate(t, word)), c.expected) << c.formula << " on " << lasso_text(word);
+  }
+}
+
+// ---------------------------------------------------------------- random formulas and words
+
+// Formulas over three names and both constants with every operator. A
+// subformula is sometimes repeated, or repeated negated, so that the rules
+// for equal and complementary operands get work.
+class formula_generator {
+ public:
+  explicit formula_generator(uint32_t seed) : rng_(seed) {}
+
+  std::string next() {
+    seen_.clear();
+    return formula(1 + below(5));
+  }
+
+ private:
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  bool chance(int percent) { return below(100) < percent; }
+
+  std::string atom() {
+    static const char *const atoms[] = {"a", "b", "c", "true", "false"};
+    return atoms[chance(12) ? 3 + below(2) : below(3)];
+  }
+
+  std::string formula(int depth) {
+    if (depth == 0 || chance(10)) return atom();
+    if (!seen_.empty() && chance(15)) {
+      const std::string &earlier = seen_[below(static_cast<int>(seen_.size()))];
+      return chance(50) ? earlier : "!" + earlier;
+    }
+    std::string f = "(" + compound(depth - 1) + ")";
+    seen_.push_back(f);
+    return f;
+  }
+
+  std::string compound(int depth) {
+    static const char *const unary[] = {"!", "O ", "[] ", "<> "};
+    static const char *const binary[] = {" -> ", " <- ", " <-> ", " U ", " W "};
+    int kind = below(13);
+    if (kind < 4) return unary[kind] + formula(depth);
+    if (kind < 9) return formula(depth) + binary[kind - 4] + formula(depth);
+    if (kind < 11) {
+      const char *connective = kind == 9 ? " & " : " | ";
+      std::string f = formula(depth);
+      for (int n = 1 + below(3); n > 0; n--) f += connective + formula(depth);
+      return f;
+    }
+    return shaped(depth);
+  }
+
+  // The shapes that the prenex and anti-prenex rules rewrite: temporal
+  // operators under a connective, or sharing an operand.
+  std::string shaped(int depth) {
+    const std::string x = formula(depth), y = formula(depth), z = formula(depth);
+    const char *connective = chance(50) ? " & " : " | ";
+    switch (below(6)) {
+      case 0: return "([] " + x + ")" + connective + "([] " + y + ")" + connective + z;
+      case 1: return "(<> " + x + ")" + connective + "(<> " + y + ")" + connective + z;
+      case 2: return "(" + x + " U " + z + ")" + connective + "(" + y + " U " + z + ")";
+      case 3: return "(" + x + " W " + z + ")" + connective + "(" + y + " W " + z + ")";
+      case 4: return "(" + z + " U " + x + ")" + connective + "(" + z + " W " + y + ")";
+      default: return std::string("(O ") + x + ")" + (chance(50) ? " U " : " W ") + "(O " + y + ")";
+    }
+  }
+
+  std::mt19937 rng_;
+  std::vector<std::string> seen_;
+};
+
+// A lasso with a prefix of 0 to 3 positions and a loop of 1 to 4, giving a
+// random value to every input name of the symbol table.
+lasso random_word(std::mt19937 &rng) {
+  std::uniform_int_distribution<int> prefix(0, 3), loop(1, 4), bit(0, 1);
+  lasso word;
+  word.loop_start = prefix(rng);
+  size_t size = word.loop_start + loop(rng);
+  for (size_t i = 0; i < size; i++) {
+    std::vector<bool> row(numprops, false);
+    for (uint32_t s = 3; s < numprops; s++) row[s] = bit(rng);
+    word.letters.push_back(row);
+  }
+  return word;
+}
+
+// ---------------------------------------------------------------- passes
+
+using step = std::function<tree *(tree *)>;
+
+tree *linearised(tree *t) { return linearise(t, 1); }
+tree *nnf(tree *t) { return get_nnf(linearise(t, 1), 1); }
+tree *simplified(tree *t) { return get_simp(nnf(t), 1); }
+
+// Constant-propagation sweeps while they make progress.
+tree *propagated(tree *t) {
+  root = t;
+  for (uint32_t before = numsimp - 1; numsimp != before;) {
+    before = numsimp;
+    do_constant_propagation();
+  }
+  return t;
+}
+
+// Prenex passes while they make progress, as the pipeline runs them.
+tree *prenexed(tree *t) {
+  for (uint32_t before = numprenex - 1; numprenex != before;) {
+    before = numprenex;
+    t = get_prenex(t);
+  }
+  return t;
+}
+
+tree *pure_literals(tree *t) {
+  do_ple();
+  return t;
+}
+
+// The whole pipeline on a linearised formula under one option set.
+step pipeline(bool with_ple, bool with_simp, bool with_prenex, bool with_antiprenex) {
+  return [=](tree *t) {
+    ple = with_ple;
+    simp = with_simp;
+    prenex = with_prenex;
+    antiprenex = with_antiprenex;
+    return input_preprocessing(t);
+  };
+}
+
+struct check {
+  std::string name;
+  step prepare;  // from the parsed formula to the pass's input
+  step pass;
+  bool weakens;  // the result need only hold where the input holds
+  uint32_t first_seed = 0;
+};
+
+std::vector<check> checks() {
+  std::vector<check> list = {
+      {"Linearisation", [](tree *t) { return t; }, linearised, false},
+      {"NegationNormalForm", linearised, [](tree *t) { return get_nnf(t, 1); }, false},
+      {"SimplificationOfLinearised", linearised, [](tree *t) { return get_simp(t, 1); }, false},
+      {"SimplificationOfNnf", nnf, [](tree *t) { return get_simp(t, 1); }, false},
+      {"ConstantPropagationOfLinearised", linearised, propagated, false},
+      {"ConstantPropagationOfSimplified", simplified, propagated, false},
+      {"PrenexOfNnf", nnf, prenexed, false},
+      {"PrenexOfSimplified", [](tree *t) { return propagated(simplified(t)); }, prenexed, false},
+      {"AntiprenexOfNnf", nnf, get_antiprenex, false},
+      {"AntiprenexOfSimplified", [](tree *t) { return propagated(simplified(t)); }, get_antiprenex,
+       false},
+      {"PureLiterals", linearised, pure_literals, true},
+  };
+  for (int flags = 0; flags < 16; flags++) {
+    bool p = flags & 1, s = flags & 2, pre = flags & 4, anti = flags & 8;
+    std::string name = "Pipeline";
+    name += p ? "Ple" : "";
+    name += s ? "Simp" : "";
+    name += pre ? "Prenex" : "";
+    name += anti ? "Antiprenex" : "";
+    list.push_back({name, linearised, pipeline(p, s, pre, anti), p});
+  }
+  // Each check draws formulas of its own.
+  for (size_t i = 0; i < list.size(); i++) list[i].first_seed = static_cast<uint32_t>(100 * (i + 1));
+  return list;
+}
+
+// ---------------------------------------------------------------- the test
+
+const uint32_t kSeedsPerCheck = 3;
+const int kFormulasPerSeed = 60;
+const int kWordsPerFormula = 100;
+
+// Runs one check on one formula. Returns an empty string when the pass kept
+// the meaning on every word, or else a report of the first disagreement.
+std::string disagreement(const check &c, const std::string &input, std::mt19937 &rng) {
+  reset_run_state();
+  parse_formula(input);
+  if (numerrors) return "syntax error in " + input;
+  tree *t = c.prepare(root);
+  root = t;
+  std::vector<lasso> words;
+  std::vector<std::vector<bool>> before;
+  for (int n = 0; n < kWordsPerFormula; n++) {
+    words.push_back(random_word(rng));
+    before.push_back(evaluate(t, words.back()));
+  }
+  const std::string before_text = formula_text(t);
+  t = c.pass(t);
+  for (size_t w = 0; w < words.size(); w++) {
+    const std::vector<bool> after = evaluate(t, words[w]);
+    for (size_t i = 0; i < after.size(); i++) {
+      if (after[i] == before[w][i] || (c.weakens && after[i])) continue;
+      return "input:  " + input + "\nbefore: " + before_text + "\nafter:  " + formula_text(t) +
+             "\nword:   " + lasso_text(words[w]) + "\nat position " + std::to_string(i) + ": before " +
+             (before[w][i] ? "true" : "false") + ", after " + (after[i] ? "true" : "false");
+    }
+  }
+  return "";
+}
+
+void PrintTo(const check &c, std::ostream *out) { *out << c.name; }
+
+class Meaning : public ::testing::TestWithParam<check> {};
+
+TEST_P(Meaning, KeptOnRandomFormulasAndWords) {
+  const check &c = GetParam();
+  for (uint32_t seed = c.first_seed; seed < c.first_seed + kSeedsPerCheck; seed++) {
+    formula_generator formulas(seed);
+    std::mt19937 rng(seed);
+    for (int n = 0; n < kFormulasPerSeed; n++) {
+      const std::string report = disagreement(c, formulas.next(), rng);
+      // One report is enough to reproduce a fault; the rest would repeat it.
+      if (!report.empty()) FAIL() << c.name << ", seed " << seed << ", formula " << n << "\n" << report;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, Meaning, ::testing::ValuesIn(checks()),
+                         [](const ::testing::TestParamInfo<check> &info) { return info.param.name; });
+
+}  // namespace
