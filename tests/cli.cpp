@@ -1,8 +1,13 @@
 #include "cli.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +41,7 @@ CliResult run_cli(const CliRun &run) {
   const std::string out_path = dir + "/output.snf";
   write_file(dir + "/stdin", run.stdin_text);
   write_file(in_path, run.file_input);
+  if (run.output_before) write_file(out_path, *run.output_before);
 
   std::vector<std::string> args{SEPNF_BIN};
   for (const std::string &arg : run.args) {
@@ -59,17 +65,33 @@ CliResult run_cli(const CliRun &run) {
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     if (chdir(dir.c_str()) != 0) _exit(121);
+    // A write past the file size limit then fails with EFBIG instead of
+    // ending the process.
+    if (run.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{rlim_t(run.file_size_limit), rlim_t(run.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    }
+    if (run.address_space_limit >= 0) {
+      rlimit limit{rlim_t(run.address_space_limit), rlim_t(run.address_space_limit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     execv(argv[0], argv.data());
     _exit(122);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
 
   CliResult result;
+  result.max_rss_kb = usage.ru_maxrss;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = read_file(dir + "/stdout");
   result.err = read_file(dir + "/stderr");
   result.file = read_file(out_path, &result.file_exists);
+  for (const auto &entry : std::filesystem::directory_iterator(dir))
+    result.dir_after.push_back(entry.path().filename().string());
+  std::sort(result.dir_after.begin(), result.dir_after.end());
   std::string cleanup = "rm -rf '" + dir + "'";
   if (std::system(cleanup.c_str()) != 0) throw std::runtime_error("cleanup failed");
   return result;

@@ -2,6 +2,7 @@
 #ifndef SEPNF_TESTS_CLI_H
 #define SEPNF_TESTS_CLI_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ struct CliRun {
   std::vector<std::string> args;
   std::string stdin_text;  // the process always gets this as standard input
   std::string file_input;
+  std::optional<std::string> output_before = std::nullopt;  // "@out" holds this before the run
+  long file_size_limit = -1;     // bytes a file may grow to; -1 for no limit
+  long address_space_limit = -1; // bytes of address space; -1 for no limit
 };
 
 struct CliResult {
@@ -19,6 +23,8 @@ struct CliResult {
   int status = -1;         // exit status, or 128 + signal number
   bool file_exists = false;
   std::string file;        // content of "@out" after the run
+  long max_rss_kb = 0;     // peak resident memory of the run
+  std::vector<std::string> dir_after;  // names in the run's directory afterwards
 };
 
 CliResult run_cli(const CliRun &run);

@@ -42,10 +42,10 @@ const std::string CLAUSES_OF_P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
 INSTANTIATE_TEST_SUITE_P(
     Options, DriverCliTest,
     ::testing::Values(
-        DriverCase{"NoArgumentsReadsStandardInput", {}, "a b", "", "", NAME_ERROR, 0, false, ""},
-        DriverCase{"InputFile", {"-i", "@in"}, "p", "a b", "", NAME_ERROR, 0, false, ""},
+        DriverCase{"NoArgumentsReadsStandardInput", {}, "a b", "", "", NAME_ERROR, 3, false, ""},
+        DriverCase{"InputFile", {"-i", "@in"}, "p", "a b", "", NAME_ERROR, 3, false, ""},
         DriverCase{"FormulaBeatsLaterInputFile", {"-f", "a b", "-i", "@in"}, "", "p", "", NAME_ERROR,
-                   0, false, ""},
+                   3, false, ""},
         DriverCase{"FormulaBeatsEarlierInputFile", {"-i", "@in", "-f", "p"}, "", "a b", "", "", 0,
                    false, ""},
         DriverCase{"LastFormulaIsRead", {"-f", "a b", "-f", "p"}, "", "", "", "", 0, false, ""},
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"UnwritableOutputFile", {"-o", "/nonexistent-dir/x.snf"}, "p", "",
                    "\n Unable to open output file: /nonexistent-dir/x.snf\n", "", 1, false, ""},
         DriverCase{"OutputThenUnknownFlag", {"-o", "@out", "-bogus", "-f", "p"}, "", "",
-                   "\n Unknown flag: -bogus\n", "", 1, true, ""},
+                   "\n Unknown flag: -bogus\n", "", 1, false, ""},
         DriverCase{"BareWord", {"formula.ltl"}, "p", "", "\n Unknown flag: formula.ltl\n", "", 1,
                    false, ""},
         DriverCase{"NoAttachedValue", {"-v2"}, "p", "", "\n Unknown flag: -v2\n", "", 1, false, ""},
@@ -64,16 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"FlagsAreAccepted",
                    {"-ple", "-simp", "-prenex", "-aprenex", "-isnf", "-time_stamp", "-ppi_only",
                     "-reuse_renaming", "-strong_renaming", "-ruletracker", "-printsnf"},
-                   "a b", "", "", NAME_ERROR, 0, false, ""},
+                   "a b", "", "", NAME_ERROR, 3, false, ""},
         // A value option takes the next argument, whatever it looks like.
         DriverCase{"VerbosityConsumesFlag", {"-v", "2", "-snf", "-ple", "-f", "a b"}, "", "", "",
-                   NAME_ERROR, 0, false, ""},
+                   NAME_ERROR, 3, false, ""},
         DriverCase{"FormulaConsumesFlag", {"-o", "@out", "-f", "-ppi_only"}, "", "", "", "", 0,
                    true, "and([always(or([not(ppi_only),not(nnv0)])),or([nnv0])])."},
         DriverCase{"SnfSetsVerbosity", {"-snf", "2", "-f", "a b"}, "", "", "\n Finished Parsing",
-                   NAME_ERROR, 0, false, ""},
+                   NAME_ERROR, 3, false, ""},
         DriverCase{"VerbosityAsStrtolReadsIt", {"-v", " +2xyz", "-f", "a b"}, "", "",
-                   "\n Finished Parsing", NAME_ERROR, 0, false, ""},
+                   "\n Finished Parsing", NAME_ERROR, 3, false, ""},
         DriverCase{"VerbosityWithoutDigits", {"-v", "two", "-f", "p"}, "", "", "", "", 0, false, ""},
         DriverCase{"VerbosityAboveSix", {"-v", "7", "-f", "p"}, "", "", "", "", 0, false, ""},
         DriverCase{"NegativeVerbosity", {"-v", "-1", "-f", "p"}, "", "", "", "", 0, false, ""}),
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"Verbosity", {"-v"}, "p", "", "\n Option requires a value: -v\n", "", 1, false,
                    ""},
         DriverCase{"Snf", {"-o", "@out", "-snf"}, "p", "", "\n Option requires a value: -snf\n",
-                   "", 1, true, ""}),
+                   "", 1, false, ""}),
     [](const auto &info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,12 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "and([or([nnv0])])."},
         DriverCase{"False", {"-f", "false", "-o", "@out"}, "", "", "", "", 0, true,
                    "and([or([nnv0]),always(or([not(nnv0)]))])."},
-        DriverCase{"EarlierOutputLeftEmpty", {"-o", "@out", "-o", "other.snf", "-f", "p"}, "", "",
-                   "", "", 0, true, ""},
+        DriverCase{"EarlierOutputNotCreated", {"-o", "@out", "-o", "other.snf", "-f", "p"}, "", "",
+                   "", "", 0, false, ""},
         DriverCase{"LaterOutputWritten", {"-o", "other.snf", "-o", "@out", "-f", "p"}, "", "", "",
                    "", 0, true, CLAUSES_OF_P},
-        DriverCase{"SyntaxErrorLeavesFileEmpty", {"-o", "@out"}, "a b", "", "", NAME_ERROR, 0,
-                   true, ""},
+        DriverCase{"SyntaxErrorCreatesNoFile", {"-o", "@out"}, "a b", "", "", NAME_ERROR, 3,
+                   false, ""},
         DriverCase{"PreprocessingOnlyLeavesFileEmpty", {"-ppi_only", "-o", "@out", "-f", "p"}, "",
                    "", "", "", 0, true, ""}),
     [](const auto &info) { return info.param.name; });
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Stats: 1, 1, 1, 0, 0\n", "", 0, true, CLAUSES_OF_P},
         DriverCase{"NotWithPreprocessingOnly", {"-v", "1", "-ppi_only", "-f", "p"}, "", "", "", "",
                    0, false, ""},
-        DriverCase{"NotAfterSyntaxError", {"-v", "1", "-f", "a b"}, "", "", "", NAME_ERROR, 0,
+        DriverCase{"NotAfterSyntaxError", {"-v", "1", "-f", "a b"}, "", "", "", NAME_ERROR, 3,
                    false, ""}),
     [](const auto &info) { return info.param.name; });
 

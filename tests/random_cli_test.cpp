@@ -147,7 +147,8 @@ struct OutputReader {
 // Parses the file and checks the shapes of separated normal form: exactly one
 // initial clause, the start proposition alone; in every global clause at most
 // one sometime-literal and never a sometime-literal next to a next-literal.
-std::string check_clause_set(const std::string &text) {
+// The start proposition is nnv0, or nnv_0 when the input has a name nnv1.
+std::string check_clause_set(const std::string &text, const std::string &start = "nnv0") {
   OutputReader reader{text, 0, ""};
   if (!reader.eat("and([")) return "file does not start with \"and([\"";
   int initial = 0;
@@ -158,7 +159,7 @@ std::string check_clause_set(const std::string &text) {
     if (!reader.clause(clause, global, shape)) return reader.error;
     if (!global) {
       initial++;
-      if (clause != "or([nnv0])") return "initial clause " + clause;
+      if (clause != "or([" + start + "])") return "initial clause " + clause;
     } else if (shape.sometime > 1 || (shape.sometime == 1 && shape.next > 0)) {
       return "not a clause of separated normal form: " + clause;
     }
@@ -260,7 +261,10 @@ TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
       if (ppi_only) {
         ASSERT_EQ(result.file, "");
       } else {
-        ASSERT_EQ(check_clause_set(result.file), "") << result.file;
+        std::string lower = formula;
+        for (char &c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        const bool capture = lower.find("nnv1") != std::string::npos;
+        ASSERT_EQ(check_clause_set(result.file, capture ? "nnv_0" : "nnv0"), "") << result.file;
       }
     }
   }

@@ -1,5 +1,5 @@
-// The reader: tokens, counters, grammar and trees, syntax errors and the
-// echo of unexpected characters.
+// The reader: tokens, counters, grammar and trees, syntax errors and
+// unexpected characters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +38,7 @@ TEST_P(ScannerTest, TokensNamesAndCounters) {
   yy_scan_string(c.text.c_str());
   std::vector<int> tokens;
   std::vector<std::string> names;
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   for (int token = yylex(); token != 0; token = yylex()) {
     tokens.push_back(token);
     if (token == TOK_NAME) {
@@ -46,7 +46,7 @@ TEST_P(ScannerTest, TokensNamesAndCounters) {
       free(yylval.name);
     }
   }
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   yylex_destroy();
   EXPECT_EQ(tokens, c.tokens);
   EXPECT_EQ(names, c.names);
@@ -57,7 +57,7 @@ TEST_P(ScannerTest, TokensNamesAndCounters) {
 constexpr int N = TOK_NAME, NOT = TOK_TNOT, AND = TOK_TAND, OR = TOK_TOR, IMP = TOK_TIMPLY,
               IFF = TOK_TIFF, ONLYIF = TOK_TONLYIF, NEXT = TOK_TNEXT, ALW = TOK_TALWAYS,
               SOME = TOK_TSOMETIME, UNTIL = TOK_TUNTIL, UNLESS = TOK_TUNLESS,
-              LB = TOK_LEFT_BRACKET, RB = TOK_RIGHT_BRACKET;
+              LB = TOK_LEFT_BRACKET, RB = TOK_RIGHT_BRACKET, ERR = TOK_YYerror;
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, ScannerTest,
@@ -89,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"p-->q", {N, NOT, IMP, N}, {"p", "q"}, 1, 6},
         TokenCase{"[]<>p", {ALW, SOME, N}, {"p"}, 1, 6},
         TokenCase{"[ ]", {LB, RB}, {}, 1, 4},
-        // Unexpected characters are echoed and count no column.
-        TokenCase{"_p 1p", {N, N}, {"p", "p"}, 1, 4},
-        TokenCase{"a # b", {N, N}, {"a", "b"}, 1, 5},
-        TokenCase{"a < = > * / b", {N, N}, {"a", "b"}, 1, 9},
+        // An unexpected character is an error token and counts its bytes.
+        TokenCase{"_p 1p", {ERR, N, ERR, N}, {"p", "p"}, 1, 6},
+        TokenCase{"a # b", {N, ERR, N}, {"a", "b"}, 1, 6},
+        TokenCase{"a < = > * / b", {N, ERR, ERR, ERR, ERR, ERR, N}, {"a", "b"}, 1, 14},
+        TokenCase{"\xE2\x96\xA1p", {ERR, N}, {"p"}, 1, 5},
         TokenCase{"a /* x */ b // c\nd", {N, N, N}, {"a", "b", "d"}, 2, 2},
         TokenCase{"a % c\nd", {N, N}, {"a", "d"}, 2, 2},
         TokenCase{"/* /* x */ p", {N}, {"p"}, 1, 9},
@@ -100,19 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"p.", {N}, {"p"}, 1, 3},
         TokenCase{" . /* c */ . // x", {}, {}, 1, 12},
         TokenCase{"$a$\tb\v\f", {N, N}, {"a", "b"}, 1, 8},
-        TokenCase{"a\r\nb", {N, N}, {"a", "b"}, 3, 2},
+        // CR LF is one line end; CR and LF alone are one each.
+        TokenCase{"a\r\nb", {N, N}, {"a", "b"}, 2, 2},
+        TokenCase{"a\rb\n\r\r\n", {N, N}, {"a", "b"}, 5, 1},
+        TokenCase{"/* \r\n */ a % x\r\nb", {N, N}, {"a", "b"}, 3, 2},
         TokenCase{"p /* open\n\ncomment", {N}, {"p"}, 3, 8}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
-
-TEST(ScannerEcho, UnexpectedCharactersGoToStandardOutputUnchanged) {
-  reset_reader();
-  yy_scan_string("_p 1 # ; : ? \" ' { } \\ ` \x80\xff < = * /");
-  testing::internal::CaptureStdout();
-  while (yylex() != 0) free(yylval.name);
-  std::string echoed = testing::internal::GetCapturedStdout();
-  yylex_destroy();
-  EXPECT_EQ(echoed, "_1#;:?\"'{}\\`\x80\xff<=*/");
-}
 
 // Writes a tree compactly: names, true/false, and operator(operands).
 std::string show(const tree *t) {
@@ -256,17 +250,22 @@ void PrintTo(const ReaderRun &c, std::ostream *os) { *os << c.input; }
 
 class ReaderCliTest : public ::testing::TestWithParam<ReaderRun> {};
 
+// Nothing goes to standard output; an error ends the run with status 3.
 TEST_P(ReaderCliTest, ExactStreams) {
   const ReaderRun &c = GetParam();
   CliResult result = run_cli(CliRun{{"-ppi_only"}, c.input, ""});
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, c.err.empty() ? 0 : 3);
 }
 
 std::string error(const std::string &message, int line, int column) {
   return "\n Error: syntax error, " + message + ", line " + std::to_string(line) + ", column " +
          std::to_string(column) + "\n";
+}
+
+std::string unexpected(const std::string &shown, int line, int column) {
+  return error("unexpected character '" + shown + "'", line, column);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,21 +286,44 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderRun{"p & q r", "", error("unexpected NAME, expecting $end", 1, 8)},
         ReaderRun{"p-->q", "", error("unexpected TNOT, expecting $end", 1, 3)},
         ReaderRun{"-->q", "", error("unexpected TIMPLY", 1, 4)},
-        ReaderRun{std::string("p \0 q", 5), std::string(1, '\0'),
-                  error("unexpected NAME, expecting $end", 1, 5)},
+        ReaderRun{std::string("p \0 q", 5), "", unexpected("\\x00", 1, 4)},
         ReaderRun{"[ ]", "", error("unexpected RIGHT_BRACKET", 1, 4)},
         ReaderRun{"o p", "", error("unexpected NAME, expecting $end", 1, 4)},
         ReaderRun{"p u q", "", error("unexpected NAME, expecting $end", 1, 4)},
         ReaderRun{"a$b", "", error("unexpected NAME, expecting $end", 1, 4)},
-        ReaderRun{"a # b", "#", error("unexpected NAME, expecting $end", 1, 5)},
-        ReaderRun{"p \xc3\xa9 q", "\xc3\xa9", error("unexpected NAME, expecting $end", 1, 5)},
         ReaderRun{"a /* x */ & b // c\n&", "", error("unexpected $end", 2, 2)},
-        ReaderRun{"p &\r\n\tq q", "", error("unexpected NAME, expecting $end", 3, 5)},
-        ReaderRun{"_p & 1p", "_1", ""},
-        ReaderRun{"a /* /* */ & b */", "*/", ""},
+        ReaderRun{"p &\r\n\tq q", "", error("unexpected NAME, expecting $end", 2, 5)},
+        ReaderRun{"p &\r\r\n\n\tq q", "", error("unexpected NAME, expecting $end", 4, 5)},
         ReaderRun{"p U q. // trailing", "", ""},
         ReaderRun{"AlWaYs (p V q) v O r W s", "", ""},
-        ReaderRun{"p /* unterminated", "", ""}),
+        ReaderRun{"p /* unterminated", "", ""},
+        ReaderRun{"p /* \xC2\xAC \x80 */ // \xFF", "", ""}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+// A character outside the syntax stops the reader where it stands: it is
+// shown as itself when printable, else byte by byte, and the column is the
+// one just after it, counting bytes.
+INSTANTIATE_TEST_SUITE_P(
+    UnexpectedCharacters, ReaderCliTest,
+    ::testing::Values(
+        ReaderRun{"a # b", "", unexpected("#", 1, 4)},
+        ReaderRun{"_p & 1p", "", unexpected("_", 1, 2)},
+        ReaderRun{"p & 1p", "", unexpected("1", 1, 6)},
+        ReaderRun{"a /* /* */ & b */", "", unexpected("*", 1, 13)},
+        ReaderRun{"p ; q", "", unexpected(";", 1, 4)},
+        ReaderRun{"p :", "", unexpected(":", 1, 4)},
+        ReaderRun{"'p'", "", unexpected("'", 1, 2)},
+        ReaderRun{"p\n\\q", "", unexpected("\\", 2, 2)},
+        ReaderRun{"p < q", "", unexpected("<", 1, 4)},
+        ReaderRun{"p\x01", "", unexpected("\\x01", 1, 3)},
+        ReaderRun{"p \x7F", "", unexpected("\\x7F", 1, 4)},
+        ReaderRun{"\xC2\xAC" "p & p", "", unexpected("\\xC2\\xAC", 1, 3)},
+        ReaderRun{"[] \xE2\x96\xA1 p", "", unexpected("\\xE2\\x96\\xA1", 1, 7)},
+        ReaderRun{"caf\xC3\xA9", "", unexpected("\\xC3\\xA9", 1, 6)},
+        ReaderRun{"\xF0\x9D\x94\xBD", "", unexpected("\\xF0\\x9D\\x94\\xBD", 1, 5)},
+        ReaderRun{"p \x80\xFF", "", unexpected("\\x80", 1, 4)},
+        ReaderRun{"p \xC3(q)", "", unexpected("\\xC3", 1, 4)},
+        ReaderRun{"p &\r\nq \xFF", "", unexpected("\\xFF", 2, 4)}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // Nesting depth is limited by memory only: a million levels parse and go

@@ -54,16 +54,16 @@ struct ReportCase {
 
 void PrintTo(const ReportCase &c, std::ostream *os) { *os << c.name; }
 
+const std::string SYNTAX_ERROR = "a b";
+
 class ReportsCliTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportsCliTest, ExactStandardOutput) {
   const ReportCase &c = GetParam();
   CliResult result = run_cli(CliRun{c.args, "", ""});
   EXPECT_EQ(normalise_pointers(result.out), c.out);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, c.args.back() == SYNTAX_ERROR ? 3 : 0);
 }
-
-const std::string SYNTAX_ERROR = "a b";
 
 // Reports of a translation of p: one input symbol, which still occurs after
 // preprocessing; the translation adds only its start proposition.
