@@ -70,16 +70,16 @@ static int is_true_always_clause(const tree *t) {
          operands->formula->index == 0;
 }
 
-// Input names print by name, fresh propositions by number. Constants print
-// as the names of their entries, which are fixed; writing them directly
-// also covers a constant whose entry was never made.
+// Input names print by name, fresh propositions as the fresh prefix and a
+// number. Constants print as the names of their entries, which are fixed;
+// writing them directly also covers a constant whose entry was never made.
 static void print_symbol(FILE *stream, const tree *t) {
   if (t->op == CONSTANT) {
     fputs(t->index == 0 ? "true" : "false", stream);
     return;
   }
   if (t->index >= numprops) {
-    fprintf(stream, "nnv%u", t->index - numprops);
+    fprintf(stream, "%s%u", fresh_prefix, t->index - numprops);
     return;
   }
   const p_node *entry = find_prop(t->index);

@@ -4,6 +4,7 @@
 #include "sepnf.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Entries by index, beside st_index: indexes are dense (the input names from
@@ -161,7 +162,7 @@ void st_Print() {
       if (entry->index < numprops)
         printf(" %s", entry->name);
       else
-        printf(" nnv%u", entry->index - numprops);
+        printf(" %s%u", fresh_prefix, entry->index - numprops);
       print_counts(entry);
       fputs("\n Positive occurrences: ", stdout);
       print_positions(entry->positive_positions);
@@ -176,7 +177,7 @@ void st_print_prop(uint32_t index) {
   if (index < numprops)
     fputs(find_prop(index)->name, stdout);
   else
-    printf("nnv%u", index - numprops);
+    printf("%s%u", fresh_prefix, index - numprops);
 }
 
 void st_Delete() {
@@ -195,4 +196,34 @@ void st_Delete() {
   entries_by_index.clear();
 }
 
-void choose_fresh_prefix() {}
+// The number of underscores after "nnv" in a name that is "nnv", then
+// underscores, then one digit or more and nothing else; -1 for any other name.
+static long fresh_lookalike_underscores(const char *name) {
+  if (strncmp(name, "nnv", 3) != 0) return -1;
+  const char *at = name + 3;
+  while (*at == '_') at++;
+  long underscores = at - (name + 3);
+  if (*at < '0' || *at > '9') return -1;
+  while (*at >= '0' && *at <= '9') at++;
+  return *at ? -1 : underscores;
+}
+
+// Storage of the chosen prefix; fresh_prefix points into it.
+static std::string chosen_prefix;
+
+// The fewest underscores after "nnv" that no input name then followed by
+// digits alone uses. Each look-alike marks its underscore count, so one pass
+// over the names suffices; the answer is at most the number of look-alikes.
+void choose_fresh_prefix() {
+  std::vector<bool> taken;
+  for (p_node *entry = st_name; entry; entry = static_cast<p_node *>(entry->hh_name.next)) {
+    long underscores = fresh_lookalike_underscores(entry->name);
+    if (underscores < 0) continue;
+    if (static_cast<size_t>(underscores) >= taken.size()) taken.resize(underscores + 1, false);
+    taken[underscores] = true;
+  }
+  size_t fewest = 0;
+  while (fewest < taken.size() && taken[fewest]) fewest++;
+  chosen_prefix = "nnv" + std::string(fewest, '_');
+  fresh_prefix = chosen_prefix.c_str();
+}

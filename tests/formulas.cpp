@@ -11,6 +11,7 @@ void reset_run_state() {
   numerrors = numpropsple = numtemp = numsimp = numple = numprenex = 0;
   numlines = numcolumns = 1;
   numprops = 3;
+  fresh_prefix = "nnv";
 }
 
 tree *parse_formula(const std::string &text) {
