@@ -144,14 +144,16 @@ void *run(void *argument) {
 }
 
 // Stack for the stages: a fixed part, and room for every level of the
-// formula in the deepest recursive walk. The stages can make a formula a
-// few levels deeper per level read (expanded double implications, negation
-// normal form), which the bytes per level allow for.
+// formula in the deepest recursive walk. The deepest walks take at most
+// about 100 bytes per level read (300 under AddressSanitizer), also where a
+// stage makes the formula deeper; the rest is margin. Reserving no more than
+// that keeps a run within an address-space limit a little above the memory
+// it actually uses.
 size_t stack_size_for(size_t depth) {
 #if defined(__SANITIZE_ADDRESS__)
-  const size_t bytes_per_level = 4096;
+  const size_t bytes_per_level = 2048;
 #else
-  const size_t bytes_per_level = 1024;
+  const size_t bytes_per_level = 512;
 #endif
   const size_t fixed = size_t(64) << 20;
   return fixed + depth * bytes_per_level;

@@ -1,0 +1,54 @@
+// Under a limit on address space, as prover test harnesses set one, a run
+// needs little more than the memory it actually uses: the stack reserved for
+// the stages follows the depth of the formula read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli.h"
+
+namespace {
+
+std::string repeat(const std::string &piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct LimitCase {
+  std::string name;
+  std::string formula;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
+
+class MemoryLimitCliTest : public ::testing::TestWithParam<LimitCase> {};
+
+// The run is made once without a limit to learn its peak resident memory,
+// then again with its address space limited to that plus 1 GiB.
+TEST_P(MemoryLimitCliTest, RunsWithinPeakResidentMemoryPlusOneGiB) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
+#endif
+  CliRun run{{"-i", "@in", "-o", "@out"}, "", GetParam().formula};
+  CliResult free_run = run_cli(run);
+  ASSERT_EQ(free_run.status, 0);
+  run.address_space_limit = free_run.max_rss_kb * 1024 + (long(1) << 30);
+  CliResult limited = run_cli(run);
+  EXPECT_EQ(limited.out, "");
+  EXPECT_EQ(limited.err, "");
+  EXPECT_EQ(limited.status, 0);
+  EXPECT_EQ(limited.file, free_run.file);
+}
+
+constexpr int MILLION = 1000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, MemoryLimitCliTest,
+    ::testing::Values(LimitCase{"Small", "[](p -> <> q) & (r U s)"},
+                      LimitCase{"MillionNexts", repeat("O ", MILLION) + "p"},
+                      LimitCase{"MillionImplications", repeat("p -> ", MILLION) + "p"},
+                      LimitCase{"WideConjunction", repeat("[](p -> O q) & ", MILLION / 10) + "r"}),
+    [](const auto &info) { return info.param.name; });
+
+}  // namespace
