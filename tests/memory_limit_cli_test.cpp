@@ -52,3 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 }  // namespace
+
+// A parser whose stack cannot grow any further stops like every other lack
+// of memory: its message, status 1.
+TEST(MemoryLimitCli, ExhaustedParserStackEndsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
+#endif
+  CliRun run{{"-i", "@in", "-o", "@out"}, "", std::string(30 * MILLION, '(')};
+  run.address_space_limit = long(256) << 20;
+  CliResult result = run_cli(run);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("\n Error: memory exhausted, line 1, column ", 0), 0u) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(result.file_exists);
+}
