@@ -22,6 +22,7 @@ uint32_t numsimp = 0;
 uint32_t numple = 0;
 uint32_t numprenex = 0;
 tree *root = nullptr;
+const char *input_name = "standard input";
 const char *fresh_prefix = "nnv";
 
 p_node *st_index = nullptr;

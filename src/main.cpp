@@ -2,7 +2,9 @@
 // on a thread whose stack is sized from the depth of the formula read.
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -30,9 +32,66 @@ void raise_stack_limit() {
   setrlimit(RLIMIT_STACK, &limit);
 }
 
+const char USAGE[] =
+    "Usage: sepnf [options]\n"
+    "Translates one LTL formula into a clause set in separated normal form.\n"
+    "The formula is the -f text, else the -i file, else standard input. The\n"
+    "clause set is written only with -o: to the file, or with -o - to standard\n"
+    "output. Reports go to standard output, errors to standard error.\n"
+    "\n"
+    "  -f TEXT            the formula is TEXT\n"
+    "  -i FILE            read the formula from FILE\n"
+    "  -o FILE            write the clause set to FILE when the run succeeds\n"
+    "  -o -               write the clause set to standard output\n"
+    "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
+    "  -ple               pure-literal elimination\n"
+    "  -simp              simplification and constant propagation\n"
+    "  -prenex            move temporal operators outwards\n"
+    "  -aprenex           move temporal operators inwards\n"
+    "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n"
+    "  -reuse_renaming    equal subformulas share one renaming proposition\n"
+    "  -strong_renaming   negations of renamed formulas share it too\n"
+    "  -time_stamp        stage reports end with the time of day\n"
+    "  -ppi_only          stop after preprocessing; no clause set\n"
+    "  -ruletracker       accepted, no effect\n"
+    "  -printsnf          accepted, no effect\n"
+    "  -h, --help         print this text and exit\n"
+    "  --version          print the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 bad command line, lack of memory or failed\n"
+    "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
+
 [[noreturn]] void command_line_error(const char *format, const char *argument) {
   printf(format, argument);
   exit(1);
+}
+
+[[noreturn]] void input_error(const char *name) {
+  if (errno == ENOENT) command_line_error("\n Input file not found: %s\n", name);
+  fprintf(stderr, "\n Unable to read input file: %s: %s\n", name, strerror(errno ? errno : EIO));
+  exit(2);
+}
+
+// Opens the "-i" file. A folder opens like a file but cannot be read, so it
+// is refused here, before anything else happens.
+FILE *open_input(const char *name) {
+  errno = 0;
+  FILE *stream = fopen(name, "r");
+  if (!stream) input_error(name);
+  struct stat status;
+  if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    input_error(name);
+  }
+  return stream;
+}
+
+// "-h", "--help" and "--version" answer at once and end the run.
+int answer_question(const char *option) {
+  if (!strcmp(option, "-h") || !strcmp(option, "--help")) fputs(USAGE, stdout);
+  else if (!strcmp(option, "--version")) puts("sepnf " SEPNF_VERSION);
+  else return 0;
+  exit(0);
 }
 
 char *copy_text(const char *text) {
@@ -74,11 +133,15 @@ int takes_value(const char *option) {
 // Options with a value; `value` is the next argument, whatever it says.
 void set_value(run_setup *setup, const char *option, const char *value) {
   if (!strcmp(option, "-i")) {
-    setup->input_file = fopen(value, "r");
-    if (!setup->input_file) command_line_error("\n Input file not found: %s\n", value);
+    if (setup->input_file) fclose(setup->input_file);
+    setup->input_file = open_input(value);
+    input_name = value;
   } else if (!strcmp(option, "-o")) {
-    if (!choose_output_file(&setup->output, value))
-      command_line_error("\n Unable to open output file: %s\n", value);
+    int error = choose_output_file(&setup->output, value);
+    if (error) {
+      printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
+      exit(1);
+    }
   } else if (!strcmp(option, "-f")) {
     free(setup->formula_text);
     setup->formula_text = copy_text(value);
@@ -100,7 +163,7 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
     if (takes_value(option)) {
       if (i + 1 == argc) command_line_error("\n Option requires a value: %s\n", option);
       set_value(setup, option, argv[++i]);
-    } else if (!set_flag(option)) {
+    } else if (!set_flag(option) && !answer_question(option)) {
       command_line_error("\n Unknown flag: %s\n", option);
     }
   }

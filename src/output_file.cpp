@@ -1,5 +1,5 @@
 // The output file: checked when it is named, given its content only by a run
-// that succeeds. A regular file is replaced through a temporary file beside
+// that succeeds. "-" stands for standard output. A regular file is replaced through a temporary file beside
 // it, renamed over it once the clause set is completely written, so a syntax
 // error, a failure or a full disk leaves its old content (or no file) behind.
 #include <fcntl.h>
@@ -46,11 +46,15 @@ int is_stream_link(const char *name) {
   return stream;
 }
 
+// The functions that choose an output return 0 or the reason it cannot be
+// written, an errno value.
+int error_or(int fallback) { return errno ? errno : fallback; }
+
 int open_stream(output_file *out, const char *name) {
   out->stream = fopen(name, "w");
-  if (!out->stream) return 0;
+  if (!out->stream) return error_or(EIO);
   out->kind = STREAM_OUTPUT;
-  return 1;
+  return 0;
 }
 
 // An existing regular file: it must open for writing, as it will be written.
@@ -60,15 +64,15 @@ int choose_existing_file(output_file *out, const char *name) {
   if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
     if (is_stream_link(name)) return open_stream(out, name);
     out->path = realpath(name, nullptr);
-    if (!out->path) return 0;
+    if (!out->path) return error_or(ENOENT);
   } else {
     out->path = copy_text(name);
   }
   int fd = open(out->path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return error_or(EACCES);
   close(fd);
   out->kind = FILE_OUTPUT;
-  return 1;
+  return 0;
 }
 
 // A file that does not exist yet: it must be possible to create it; the
@@ -77,12 +81,12 @@ int choose_new_file(output_file *out, const char *name) {
   struct stat link;
   if (lstat(name, &link) == 0) return open_stream(out, name);  // a dangling link
   int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return 0;
+  if (fd < 0) return error_or(EACCES);
   close(fd);
   unlink(name);
   out->path = copy_text(name);
   out->kind = FILE_OUTPUT;
-  return 1;
+  return 0;
 }
 
 [[noreturn]] void write_failure(const output_file *out, int error) {
@@ -157,14 +161,19 @@ int choose_output_file(output_file *out, const char *name) {
   if (out->kind == STREAM_OUTPUT) fclose(out->stream);
   free(out->name);
   free(out->path);
+  if (!strcmp(name, "-")) {
+    *out = output_file{STANDARD_OUTPUT, copy_text("standard output"), nullptr, stdout};
+    return 0;
+  }
   *out = output_file{NO_OUTPUT, copy_text(name), nullptr, nullptr};
+  errno = 0;
   struct stat target;
   if (stat(name, &target) == 0) {
     if (S_ISREG(target.st_mode)) return choose_existing_file(out, name);
     return open_stream(out, name);
   }
   if (errno == ENOENT) return choose_new_file(out, name);
-  return 0;
+  return error_or(EIO);
 }
 
 int output_is_file_of(const output_file *out, int fd) {
@@ -180,6 +189,9 @@ void write_output_file(output_file *out, tree *clause_set) {
     replace_file(out, clause_set);
   } else if (out->kind == STREAM_OUTPUT) {
     int error = close_stream(out->stream, write_text(out->stream, clause_set));
+    if (error) write_failure(out, error);
+  } else if (out->kind == STANDARD_OUTPUT) {
+    int error = write_text(stdout, clause_set);
     if (error) write_failure(out, error);
   }
 }

@@ -190,6 +190,8 @@ int yylex_destroy();
 struct yy_buffer_state;
 yy_buffer_state *yy_scan_string(const char *text);
 extern FILE *yyin;
+// The input's name in read-error messages: the "-i" file or standard input.
+extern const char *input_name;
 
 // ---------------------------------------------------------------- reports and writer
 void print_out(const char *stage);
@@ -201,11 +203,11 @@ const char *op_name(uint32_t op);
 // ---------------------------------------------------------------- output file
 // The file named with "-o". A device, pipe or socket is opened at once and
 // written directly; a regular file only gets its content from a run that
-// succeeds, through a temporary file renamed over it.
-enum : uint32_t { NO_OUTPUT = 0, STREAM_OUTPUT = 1, FILE_OUTPUT = 2 };
+// succeeds, through a temporary file renamed over it; "-" is standard output.
+enum : uint32_t { NO_OUTPUT = 0, STREAM_OUTPUT = 1, FILE_OUTPUT = 2, STANDARD_OUTPUT = 3 };
 
 struct output_file {
-  uint32_t kind;         // NO_OUTPUT, STREAM_OUTPUT or FILE_OUTPUT
+  uint32_t kind;         // one of the four kinds above
   char *name;            // as named on the command line, for messages
   char *path;            // FILE_OUTPUT: the file that takes the content
   FILE *stream;          // STREAM_OUTPUT: open since the command line
@@ -213,7 +215,7 @@ struct output_file {
 
 // Takes `name` as the output, in place of an earlier one, after checking
 // that it can be written; leaves an existing file's content alone. Returns
-// 0 when it cannot be written.
+// 0, or the errno value that tells why it cannot be written.
 int choose_output_file(output_file *out, const char *name);
 // 1 when the output is the regular file open as descriptor `fd`.
 int output_is_file_of(const output_file *out, int fd);

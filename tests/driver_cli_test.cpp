@@ -39,6 +39,35 @@ const std::string NAME_ERROR =
     "\n Error: syntax error, unexpected NAME, expecting $end, line 1, column 4\n";
 const std::string CLAUSES_OF_P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
 
+const std::string USAGE =
+    "Usage: sepnf [options]\n"
+    "Translates one LTL formula into a clause set in separated normal form.\n"
+    "The formula is the -f text, else the -i file, else standard input. The\n"
+    "clause set is written only with -o: to the file, or with -o - to standard\n"
+    "output. Reports go to standard output, errors to standard error.\n"
+    "\n"
+    "  -f TEXT            the formula is TEXT\n"
+    "  -i FILE            read the formula from FILE\n"
+    "  -o FILE            write the clause set to FILE when the run succeeds\n"
+    "  -o -               write the clause set to standard output\n"
+    "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
+    "  -ple               pure-literal elimination\n"
+    "  -simp              simplification and constant propagation\n"
+    "  -prenex            move temporal operators outwards\n"
+    "  -aprenex           move temporal operators inwards\n"
+    "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n"
+    "  -reuse_renaming    equal subformulas share one renaming proposition\n"
+    "  -strong_renaming   negations of renamed formulas share it too\n"
+    "  -time_stamp        stage reports end with the time of day\n"
+    "  -ppi_only          stop after preprocessing; no clause set\n"
+    "  -ruletracker       accepted, no effect\n"
+    "  -printsnf          accepted, no effect\n"
+    "  -h, --help         print this text and exit\n"
+    "  --version          print the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 bad command line, lack of memory or failed\n"
+    "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Options, DriverCliTest,
     ::testing::Values(
@@ -53,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"MissingInputFile", {"-i", "missing.ltl", "-f", "p"}, "", "",
                    "\n Input file not found: missing.ltl\n", "", 1, false, ""},
         DriverCase{"UnwritableOutputFile", {"-o", "/nonexistent-dir/x.snf"}, "p", "",
-                   "\n Unable to open output file: /nonexistent-dir/x.snf\n", "", 1, false, ""},
+                   "\n Unable to open output file: /nonexistent-dir/x.snf: No such file or directory\n", "", 1, false, ""},
         DriverCase{"OutputThenUnknownFlag", {"-o", "@out", "-bogus", "-f", "p"}, "", "",
                    "\n Unknown flag: -bogus\n", "", 1, false, ""},
         DriverCase{"BareWord", {"formula.ltl"}, "p", "", "\n Unknown flag: formula.ltl\n", "", 1,
@@ -117,6 +146,51 @@ INSTANTIATE_TEST_SUITE_P(
                    false, ""},
         DriverCase{"PreprocessingOnlyLeavesFileEmpty", {"-ppi_only", "-o", "@out", "-f", "p"}, "",
                    "", "", "", 0, true, ""}),
+    [](const auto &info) { return info.param.name; });
+
+// The clause set on standard output comes where the file would be written:
+// after the stage reports, before the statistics line, byte for byte.
+INSTANTIATE_TEST_SUITE_P(
+    StandardOutput, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"ClauseSet", {"-o", "-", "-f", "p"}, "", "", CLAUSES_OF_P, "", 0, false, ""},
+        DriverCase{"BeforeStatistics", {"-v", "1", "-o", "-", "-f", "p"}, "", "",
+                   CLAUSES_OF_P + "Stats: 1, 1, 1, 0, 0\n", "", 0, false, ""},
+        DriverCase{"AfterReports", {"-o", "-", "-v", "2", "-f", "p"}, "", "",
+                   "\n Finished Parsing\n Finished Linearise\n Finished NNF\n Finished SNF" +
+                       CLAUSES_OF_P,
+                   "", 0, false, ""},
+        DriverCase{"NothingAfterSyntaxError", {"-o", "-", "-f", "a b"}, "", "", "", NAME_ERROR, 3,
+                   false, ""},
+        DriverCase{"NothingWithPreprocessingOnly", {"-o", "-", "-ppi_only", "-f", "p"}, "", "", "",
+                   "", 0, false, ""},
+        DriverCase{"LaterFileWins", {"-o", "-", "-o", "@out", "-f", "p"}, "", "", "", "", 0, true,
+                   CLAUSES_OF_P}),
+    [](const auto &info) { return info.param.name; });
+
+// Help and version answer on standard output and end the run at once.
+INSTANTIATE_TEST_SUITE_P(
+    Questions, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"Version", {"--version"}, "", "", "sepnf " SEPNF_VERSION "\n", "", 0, false, ""},
+        DriverCase{"VersionBeforeBadFlag", {"-ple", "--version", "-bogus"}, "", "",
+                   "sepnf " SEPNF_VERSION "\n", "", 0, false, ""},
+        DriverCase{"BadFlagBeforeHelp", {"-bogus", "-h"}, "", "", "\n Unknown flag: -bogus\n", "", 1,
+                   false, ""},
+        DriverCase{"SingleDashVersionIsUnknown", {"-version"}, "", "", "\n Unknown flag: -version\n",
+                   "", 1, false, ""},
+        DriverCase{"HelpWritesNoFile", {"-o", "@out", "--help"}, "", "", USAGE, "", 0, false, ""},
+        DriverCase{"ShortHelp", {"-h"}, "", "", USAGE, "", 0, false, ""}),
+    [](const auto &info) { return info.param.name; });
+
+// An input that exists but cannot be read names itself and the reason.
+INSTANTIATE_TEST_SUITE_P(
+    InputMessages, DriverCliTest,
+    ::testing::Values(
+        DriverCase{"Folder", {"-i", "."}, "", "", "", "\n Unable to read input file: .: Is a directory\n",
+                   2, false, ""},
+        DriverCase{"UnderAFile", {"-i", "input.ltl/x"}, "", "p", "",
+                   "\n Unable to read input file: input.ltl/x: Not a directory\n", 2, false, ""}),
     [](const auto &info) { return info.param.name; });
 
 // Verbosity 1 prints the one statistics line after a translation only.

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"FullDevice", {"-o", "/dev/full", "-f", "p"}, "", "",
                    "\n Unable to write output file: /dev/full: No space left on device\n", 1,
                    "old"},
-        OutputCase{"Folder", {"-o", ".", "-f", "p"}, "", "\n Unable to open output file: .\n", "",
+        OutputCase{"Folder", {"-o", ".", "-f", "p"}, "", "\n Unable to open output file: .: Is a directory\n", "",
                    1, "old"}),
     [](const auto &info) { return info.param.name; });
 
