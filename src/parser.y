@@ -68,6 +68,15 @@ static tree *n_ary_node(uint32_t op, tree *left, tree *right) {
   return node;
 }
 
+// A formula left on the parser's stack by a syntax error or an exhausted
+// stack. Nothing of it is registered yet, so it is freed without touching the
+// symbol table's counts; an and/or node still collecting operands leaves the
+// open lists first.
+static void discard(tree *t) {
+  open_lists.erase(t);
+  release_tree(t);
+}
+
 // The only name token that carries a value.
 static tree *proposition(char *name) {
   tree *node = leaf(PROPOSITION, st_InsertEntry(name));
@@ -110,6 +119,9 @@ struct tree;
 %token TCOMMA 274
 
 %type <formula> formula unary_formula binary_formula n_ary_formula
+
+%destructor { free($$); } <name>
+%destructor { discard($$); } <formula>
 
 %right TIMPLY TIFF TONLYIF TUNTIL TUNLESS
 %right TAND TOR

@@ -103,12 +103,20 @@ static bool pay_for_negation(const tree *formula) {
   return cost > 0 && negation_budget > 0;
 }
 
-// NNF(¬φ) over a private copy, kept by the table as the registered formula.
+// NNF(¬φ) over a private copy, whose propositions are not registered.
 static tree *negated_nnf(tree *formula) {
   tree *negation = create_tree(TNOT, copy_tree(formula, 0), nullptr, nullptr);
   tree *n = get_nnf(negation, formula->polarity);
   if (n->op > PROPOSITION) tree_hash(n);
   return n;
+}
+
+// Registers NNF(¬φ) under the negated symbol. The table keeps the negation
+// when it is new; one equal to a formula already registered is released,
+// and with it the positions of the constants that the negation made.
+static void add_negation(int symbol, tree *formula, formulalist **list) {
+  tree *n = negated_nnf(formula);
+  if (add_renaming(-symbol, n, list)) release_tree(n);
 }
 
 int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **list) {
@@ -141,7 +149,7 @@ int add_renaming(int symbol, tree *formula, formulalist **list) {
   if (find_record(find_entry(key), formula)) return 1;
   add_record(find_or_add_entry(formula), symbol, 0, formula);
   if (strong_renaming && pay_for_negation(formula) && !has_until(formula))
-    add_renaming(-symbol, negated_nnf(formula), list);
+    add_negation(symbol, formula, list);
   return 0;
 }
 
@@ -156,7 +164,7 @@ int rename_formula(tree *formula, formulalist **list) {
   const uint32_t key[2] = {formula->op, formula->index};
   int r = insert_renaming_table(key, formula, list);
   if (strong_renaming && pay_for_negation(formula) && !has_until(formula))
-    add_renaming(-r, negated_nnf(formula), list);
+    add_negation(r, formula, list);
   return r;
 }
 

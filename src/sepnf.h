@@ -80,7 +80,10 @@ struct renamed_formula {
   uint32_t index;
   int32_t symbol;        // -x stands for the negation of proposition x
   int defined;
-  tree *formula;         // private unregistered copy
+  tree *formula;         // the renamed subformula itself, shared with the
+                         // formula it lies in and with its definition; a
+                         // negation made by strong renaming belongs to the
+                         // record (and to its definition once defined)
   renamed_formula *next;
 };
 
@@ -140,6 +143,11 @@ formulalist *copy_list(formulalist *list, int record_occurrences);
 tree *copy_node(tree *dst, tree *src);
 tree *delete_tree(tree *t);
 formulalist *delete_list(formulalist *list);
+// Frees every record of a tree whose occurrences were never registered, or
+// are to stay counted: no counter of the symbol table changes. A node still
+// held in a position list leaves its cell cleared, as a deleted constant
+// does. Returns null.
+tree *release_tree(tree *t);
 tree *update_parent(tree *node);
 tree *finish_node(tree *node);
 tree *replace_parent(tree *node, tree *child);

@@ -215,11 +215,35 @@ static formulalist *renamed_disjuncts(formulalist *list, formulalist **pending) 
   return head;
 }
 
+// The disjunction that stands for `disjunction` in the clauses of a rule. It
+// only lends its operands to the copies that the clauses take, so they keep
+// their parent links into the formula.
 static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
-  tree *result =
-      create_tree(TOR, nullptr, nullptr, renamed_disjuncts(disjunction->operands, pending));
+  tree *result = tree_op(new_tree(), TOR);
+  result->operands = renamed_disjuncts(disjunction->operands, pending);
+  hash_tree(result);
   result->polarity = disjunction->polarity;
   return result;
+}
+
+// A node that a rule made to stand for `source` in its clauses (a fresh
+// proposition, or a next or sometime over one) goes once the clauses hold
+// their copies; `source` itself stays with the formula it belongs to.
+static void release_stand_in(tree *made, tree *source) {
+  if (made != source) release_tree(made);
+}
+
+// Releases what renamed_disjunction made for `source`: the node, its cells
+// and the stand-ins among its operands, whose cells run beside the source's.
+static void release_disjunction(tree *made, tree *source) {
+  formulalist *from = source->operands;
+  for (formulalist *cell = made->operands; cell; from = from->next) {
+    formulalist *next = cell->next;
+    release_stand_in(cell->formula, from->formula);
+    free(cell);
+    cell = next;
+  }
+  free(made);
 }
 
 static tree *take_auxiliary() {
@@ -244,14 +268,19 @@ static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **
 }
 
 static void translate_always(tree *a, tree *b, formulalist **pending) {
-  tree *phi = b->first;
-  phi = phi->op == TOR ? renamed_disjunction(phi, pending) : renamed_unless_literal(phi, pending);
+  tree *source = b->first;
+  tree *phi = source->op == TOR ? renamed_disjunction(source, pending)
+                                : renamed_unless_literal(source, pending);
   tree *y = take_auxiliary();
   emit(implication_clause(a, phi));
   emit(implication_clause(a, y));
   push(create_clause(y, TNEXT, phi), pending);
   emit(create_clause(y, TNEXT, y));
   free(y);
+  if (source->op == TOR)
+    release_disjunction(phi, source);
+  else
+    release_stand_in(phi, source);
 }
 
 static tree *two_disjuncts(tree *first, tree *second) {
@@ -278,9 +307,11 @@ static void translate_until(tree *a, tree *b, formulalist **pending) {
   emit_pair(a, y, psi, false);
   emit_pair(y, phi, psi, true);
   emit_pair(y, y, psi, true);
-  // y was never registered as an occurrence, so it is released without
-  // touching its counters.
+  // y and the stand-ins were never registered as occurrences, so they are
+  // released without touching any counter.
   free(y);
+  release_stand_in(phi, b->first);
+  release_stand_in(psi, b->second);
 }
 
 // A clause is rewritten into its final disjunction in place, so it must not
@@ -307,9 +338,12 @@ static void translate_rule(tree *u, formulalist **pending) {
     case TAND:
       translate_and(a, b, pending);
       return;
-    case TOR:
-      emit(implication_clause(a, renamed_disjunction(b, pending)));
+    case TOR: {
+      tree *disjunction = renamed_disjunction(b, pending);
+      emit(implication_clause(a, disjunction));
+      release_disjunction(disjunction, b);
       return;
+    }
     case TNEXT:
     case TSOMETIME:
       translate_temporal_literal(u, a, b, pending);

@@ -148,6 +148,27 @@ tree *delete_tree(tree *t) {
   return nullptr;
 }
 
+// Iterative, so that a formula of any depth is released with little stack.
+tree *release_tree(tree *t) {
+  std::vector<tree *> pending;
+  if (t) pending.push_back(t);
+  while (!pending.empty()) {
+    tree *node = pending.back();
+    pending.pop_back();
+    if (node->pos && node->pos->node == node) node->pos->node = nullptr;
+    if (node->first) pending.push_back(node->first);
+    if (node->second) pending.push_back(node->second);
+    for (formulalist *cell = node->operands; cell;) {
+      formulalist *next = cell->next;
+      if (cell->formula) pending.push_back(cell->formula);
+      free(cell);
+      cell = next;
+    }
+    free(node);
+  }
+  return nullptr;
+}
+
 formulalist *delete_list(formulalist *list) {
   while (list) {
     formulalist *next = list->next;
