@@ -179,8 +179,10 @@ void print_ren_hash() {
   }
 }
 
-// The formulas belong to the definitions and clauses that share them, so
-// only the table's own records go.
+// A renamed subformula belongs to the formula it lies in, and a definition
+// links it to itself as its parent; a formula without a parent is a negation
+// that strong renaming registered and no definition took, which only its
+// record holds, so it goes with the record.
 void clean_ren_hash() {
   ren_entry *entry;
   ren_entry *next;
@@ -188,6 +190,7 @@ void clean_ren_hash() {
     HASH_DEL(renaming_table, entry);
     for (renamed_formula *r = entry->renamings; r;) {
       renamed_formula *following = r->next;
+      if (!r->formula->parent) release_tree(r->formula);
       free(r);
       r = following;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 
 #include "cli.h"
 #include "formulas.h"
@@ -63,6 +64,31 @@ void expect_definition(formulalist *list, uint32_t x, tree *formula) {
   EXPECT_TRUE(same_tree(d->first->second, formula));
 }
 
+void collect_nodes(tree *t, std::unordered_set<tree *> *nodes) {
+  if (!t) return;
+  nodes->insert(t);
+  collect_nodes(t->first, nodes);
+  collect_nodes(t->second, nodes);
+  for (formulalist *cell = t->operands; cell; cell = cell->next) collect_nodes(cell->formula, nodes);
+}
+
+// Frees what a test made: the definitions on the list, each with its formula
+// unless that lies in `t` (a negation that the table registered goes with
+// its definition), then `t`.
+void release_definitions_and(formulalist *list, tree *t) {
+  std::unordered_set<tree *> in_t;
+  collect_nodes(t, &in_t);
+  while (list) {
+    formulalist *next = list->next;
+    tree *implication = list->formula->first;
+    if (implication && in_t.count(implication->second)) implication->second = nullptr;
+    if (!in_t.count(list->formula)) release_tree(list->formula);
+    free(list);
+    list = next;
+  }
+  release_tree(t);
+}
+
 const uint32_t AND_PQ = op_hash(TAND) * 31u + 97u;  // p ∧ q over indexes 3 and 4
 
 TEST(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
@@ -79,6 +105,8 @@ TEST(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
   expect_definition(list->next, 6, pq);
   EXPECT_NE(find_prop(7), nullptr);
   EXPECT_EQ(table_text(), "\n HASH TABLE\n");
+  release_tree(pq);
+  release_definitions_and(list, t);
 }
 
 TEST(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
@@ -101,6 +129,8 @@ TEST(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
                 "     PROPOSITION: q (index:4,pol:1,pos:PTR,parent position:PTR)\n");
   clean_ren_hash();
   EXPECT_EQ(renaming_table, nullptr);
+  release_tree(pq);
+  release_definitions_and(list, t);
 }
 
 TEST(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
@@ -118,6 +148,7 @@ TEST(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
   ASSERT_NE(newer, std::string::npos);
   ASSERT_NE(older, std::string::npos);
   EXPECT_LT(newer, older);
+  release_definitions_and(list, t);
 }
 
 TEST(ReuseRenaming, EqualStructureWithDifferentStoredHashIsNotShared) {
@@ -128,6 +159,7 @@ TEST(ReuseRenaming, EqualStructureWithDifferentStoredHashIsNotShared) {
   EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
   EXPECT_EQ(length(list), 2u);
+  release_definitions_and(list, t);
 }
 
 TEST(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
@@ -150,6 +182,8 @@ TEST(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
   EXPECT_EQ(length(list), 1u);
   EXPECT_EQ(numtemp, 7u);
+  clean_ren_hash();
+  release_definitions_and(list, t);
 }
 
 // A formula met under a negative symbol only: its positive occurrence needs a
@@ -164,6 +198,9 @@ TEST(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 7, pq);
   EXPECT_EQ(numtemp, 8u);
+  clean_ren_hash();
+  release_tree(pq);
+  release_definitions_and(list, t);
 }
 
 // The negation normal form of a negated until never returns to the formula,
@@ -180,6 +217,8 @@ TEST(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
   EXPECT_EQ(entries(), 1u);
   EXPECT_EQ(length(list), 1u);
+  clean_ren_hash();
+  release_definitions_and(list, t);
 }
 
 // A formula registered by the chain but not yet defined gets its definition
@@ -205,6 +244,9 @@ TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   EXPECT_EQ(entry->renamings->defined, 1);
   EXPECT_EQ(entry->renamings->formula, list->formula->first->second);
   EXPECT_EQ(numtemp, 7u);
+  clean_ren_hash();
+  release_tree(pq);
+  release_definitions_and(list, t);
 }
 
 TEST(TreeHash, RecomputesTheRootFromStoredOperandValues) {
@@ -219,6 +261,7 @@ TEST(TreeHash, RecomputesTheRootFromStoredOperandValues) {
   tree *p = negation->first;
   EXPECT_EQ(tree_hash(p)->index, op_hash(PROPOSITION));
   EXPECT_EQ(tree_hash(nullptr), nullptr);
+  release_tree(t);
 }
 
 TEST(AddDefinition, PutsTheDefinitionInFront) {
@@ -228,6 +271,7 @@ TEST(AddDefinition, PutsTheDefinitionInFront) {
   add_definition(5, operand(t, 0), &list);
   expect_definition(list, 5, operand(t, 0));
   EXPECT_EQ(length(list), 2u);
+  release_definitions_and(list, t);
 }
 
 }  // namespace

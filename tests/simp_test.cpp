@@ -25,6 +25,16 @@ tree *prop(const char *name) {
 
 tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
 
+// Frees a list that a test built or got back, with its formulas.
+void release_list(formulalist *list) {
+  while (list) {
+    formulalist *next = list->next;
+    release_tree(list->formula);
+    free(list);
+    list = next;
+  }
+}
+
 class Simp : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,6 +102,7 @@ TEST_F(Simp, RulesAndTheirStepCounts) {
     EXPECT_EQ(formula_text(result), c.expected) << c.input;
     EXPECT_EQ(steps, c.steps) << c.input;
     EXPECT_TRUE(consistent_tree(result, 1)) << c.input;
+    release_tree(result);
   }
 }
 
@@ -111,6 +122,7 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   ASSERT_NE(falsity, nullptr);
   ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
   EXPECT_EQ(falsity->constant_positions->node, result);
+  release_tree(result);
 }
 
 tree *registered_constant(uint32_t value) {
@@ -129,13 +141,15 @@ TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
   EXPECT_EQ(live_cells(find_prop(1)->constant_positions), 0u);
   ASSERT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
   EXPECT_EQ(find_prop(0)->constant_positions->node, falsity);
+  release_list(result);
 }
 
 TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
   uint32_t steps;
-  simplify("a -> a", false, &steps);
+  tree *result = simplify("a -> a", false, &steps);
   EXPECT_EQ(entry_of("a")->occurrences, 0u);
   EXPECT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
+  release_tree(result);
 }
 
 TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
@@ -144,6 +158,7 @@ TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
   get_simp(t, 1);
   ASSERT_EQ(formula_text(t), "and(a,b)");
   EXPECT_EQ(t->operands->formula, second_a);
+  release_tree(t);
 }
 
 TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
@@ -159,6 +174,7 @@ TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
   EXPECT_EQ(kept[0], a2);
   EXPECT_EQ(formula_text(kept[1]), "c");
   EXPECT_EQ(result->hash, hash_list(result));
+  release_list(result);
 }
 
 TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
@@ -175,6 +191,7 @@ TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
   EXPECT_EQ(kept[0], a2);
   EXPECT_EQ(formula_text(kept[1]), "d");
   EXPECT_EQ(formula_text(kept[2]), "b");
+  release_list(result);
 }
 
 TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
@@ -182,8 +199,12 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
     SetUp();
     tree *plain = unary(TNEXT, prop("a"));
     tree *negated = unary(TNEXT, unary(TNOT, prop("a")));
-    EXPECT_EQ(in_neg(plain, list_of({negated})), 1);
-    EXPECT_EQ(in_neg(negated, list_of({plain})), 1);
+    formulalist *of_negated = list_of({negated});
+    formulalist *of_plain = list_of({plain});
+    EXPECT_EQ(in_neg(plain, of_negated), 1);
+    EXPECT_EQ(in_neg(negated, of_plain), 1);
+    free(of_negated);
+    free(of_plain);
     std::vector<tree *> order =
         negated_first ? std::vector<tree *>{negated, plain} : std::vector<tree *>{plain, negated};
     uint32_t before = numsimp;
@@ -192,6 +213,7 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->next, nullptr);
     EXPECT_EQ(formula_text(result->formula), "false");
+    release_list(result);
   }
 }
 
@@ -201,16 +223,25 @@ TEST_F(Simp, ComplementAndMembershipTests) {
   tree *b = prop("b");
   tree *next_b = unary(TNEXT, prop("b"));
   formulalist *list = list_of({b, not_a});
+  // Probes, and the list of a next over b.
+  tree *other_b = prop("b");
+  tree *not_b = unary(TNOT, prop("b"));
+  tree *not_next_b = unary(TNOT, next_b);
+  formulalist *of_next_b = list_of({unary(TNEXT, prop("b"))});
+  tree *not_a_again = unary(TNOT, prop("a"));
   EXPECT_EQ(in_neg(a, list), 1);
-  EXPECT_EQ(in_neg(prop("b"), list), 0);
-  EXPECT_EQ(in_neg(unary(TNOT, prop("b")), list), 1);
+  EXPECT_EQ(in_neg(other_b, list), 0);
+  EXPECT_EQ(in_neg(not_b, list), 1);
   EXPECT_EQ(in_neg(next_b, list), 0);
-  EXPECT_EQ(in_neg(unary(TNOT, next_b), list_of({unary(TNEXT, prop("b"))})), 1);
-  EXPECT_EQ(in(prop("b"), list), 1);
-  EXPECT_EQ(in(unary(TNOT, prop("a")), list), 1);
+  EXPECT_EQ(in_neg(not_next_b, of_next_b), 1);
+  EXPECT_EQ(in(other_b, list), 1);
+  EXPECT_EQ(in(not_a_again, list), 1);
   EXPECT_EQ(in(a, list), 0);
   EXPECT_EQ(in(a, nullptr), 0);
   EXPECT_EQ(next_b->first->parent, next_b);
+  for (tree *t : {a, other_b, not_b, not_next_b, not_a_again}) release_tree(t);
+  release_list(list);
+  release_list(of_next_b);
 }
 
 TEST_F(Simp, FlattenSplicesSortsAndCounts) {
@@ -229,6 +260,8 @@ TEST_F(Simp, FlattenSplicesSortsAndCounts) {
   EXPECT_EQ(formulas[0]->parent, owner);
   EXPECT_EQ(result->hash, hash_list(result));
   EXPECT_EQ(simplify_list(nullptr, TAND), nullptr);
+  owner->operands = result;
+  release_tree(owner);
 }
 
 TEST_F(Simp, LongListsStayNearLinear) {
@@ -252,6 +285,7 @@ TEST_F(Simp, LongListsStayNearLinear) {
   std::vector<tree *> kept = formulas_of(result);
   ASSERT_EQ(kept.size(), size_t(n));
   for (int i = 0; i < n; i++) ASSERT_EQ(kept[i], second_copies[i]) << i;
+  release_list(result);
 
   // The complement of the first operand, far at the back, collapses it all.
   outer.clear();
@@ -262,6 +296,7 @@ TEST_F(Simp, LongListsStayNearLinear) {
   EXPECT_EQ(numsimp - before, 1u);
   ASSERT_EQ(formulas_of(result).size(), 1u);
   EXPECT_EQ(formula_text(result->formula), "false");
+  release_list(result);
 }
 
 }  // namespace
