@@ -72,10 +72,12 @@ void collect_nodes(tree *t, std::unordered_set<tree *> *nodes) {
   for (formulalist *cell = t->operands; cell; cell = cell->next) collect_nodes(cell->formula, nodes);
 }
 
-// Frees what a test made: the definitions on the list, each with its formula
-// unless that lies in `t` (a negation that the table registered goes with
-// its definition), then `t`.
+// Frees what a test made: the renaming table, whose records point into the
+// rest, the definitions on the list, each with its formula unless that lies
+// in `t` (a negation that the table registered goes with its definition),
+// then `t`.
 void release_definitions_and(formulalist *list, tree *t) {
+  clean_ren_hash();
   std::unordered_set<tree *> in_t;
   collect_nodes(t, &in_t);
   while (list) {
@@ -182,7 +184,6 @@ TEST(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
   EXPECT_EQ(length(list), 1u);
   EXPECT_EQ(numtemp, 7u);
-  clean_ren_hash();
   release_definitions_and(list, t);
 }
 
@@ -198,7 +199,6 @@ TEST(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 7, pq);
   EXPECT_EQ(numtemp, 8u);
-  clean_ren_hash();
   release_tree(pq);
   release_definitions_and(list, t);
 }
@@ -217,7 +217,6 @@ TEST(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
   EXPECT_EQ(entries(), 1u);
   EXPECT_EQ(length(list), 1u);
-  clean_ren_hash();
   release_definitions_and(list, t);
 }
 
@@ -244,7 +243,6 @@ TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   EXPECT_EQ(entry->renamings->defined, 1);
   EXPECT_EQ(entry->renamings->formula, list->formula->first->second);
   EXPECT_EQ(numtemp, 7u);
-  clean_ren_hash();
   release_tree(pq);
   release_definitions_and(list, t);
 }

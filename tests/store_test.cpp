@@ -39,6 +39,16 @@ tree *op_node(uint32_t op, uint32_t index) {
   return node;
 }
 
+// Frees a list that a test built, with its formulas.
+void release_list(formulalist *list) {
+  while (list) {
+    formulalist *next = list->next;
+    release_tree(list->formula);
+    free(list);
+    list = next;
+  }
+}
+
 size_t length(const position *list) {
   size_t n = 0;
   for (; list; list = list->next) n++;
@@ -79,6 +89,7 @@ TEST_F(Store, HashesFollowTheOperatorHashAndOperandIndexes) {
   tree *leaf = prop(7);
   EXPECT_EQ(hash_tree(leaf), 7u);
   EXPECT_EQ(leaf->index, 7u);
+  for (tree *t : {negation, conjunction, until, leaf}) release_tree(t);
 }
 
 TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
@@ -89,6 +100,7 @@ TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
   formulalist *list = list_of({disjunction, p4, falsity, p3});
   sort_formulalist(&list);
   EXPECT_EQ(formulas_of(list), (std::vector<tree *>{falsity, p3, p4, disjunction}));
+  release_list(list);
 
   tree *big = op_node(TNOT, 0x80000000u);
   tree *small = op_node(TNOT, 0x7fffffffu);
@@ -97,6 +109,7 @@ TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
   list = list_of({big, first_twin, small, second_twin});
   sort_formulalist(&list);
   EXPECT_EQ(formulas_of(list), (std::vector<tree *>{first_twin, second_twin, small, big}));
+  release_list(list);
 
   tree *from_a = prop(4);
   tree *from_b = prop(4);
@@ -105,6 +118,7 @@ TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
   ASSERT_EQ(order.size(), 3u);
   EXPECT_EQ(order[1], from_a);
   EXPECT_EQ(order[2], from_b);
+  release_list(merged);
 }
 
 TEST_F(Store, SplitGivesTheFrontTheLargerHalf) {
@@ -117,6 +131,8 @@ TEST_F(Store, SplitGivesTheFrontTheLargerHalf) {
     split_formulalist(list_of(formulas), &front, &back);
     EXPECT_EQ(formulas_of(front).size(), front_size) << n;
     EXPECT_EQ(formulas_of(back).size(), n - front_size) << n;
+    release_list(front);
+    release_list(back);
   }
 }
 
@@ -127,12 +143,14 @@ TEST_F(Store, LongListsSortWithoutDeepRecursion) {
   sort_formulalist(&list);
   uint32_t expected = 1;
   for (formulalist *cell = list; cell; cell = cell->next) EXPECT_EQ(cell->formula->index, expected++);
+  release_list(list);
 }
 
 TEST_F(Store, TreeToListJoinsOperandsOfTheSameOperator) {
   tree *p = prop(3);
   formulalist *single = tree_to_list(p, nullptr, TOR);
   EXPECT_EQ(formulas_of(single), (std::vector<tree *>{p}));
+  release_list(single);
 
   tree *q = prop(4);
   tree *r = prop(5);
@@ -140,22 +158,32 @@ TEST_F(Store, TreeToListJoinsOperandsOfTheSameOperator) {
   tree *conjunction = create_tree(TAND, nullptr, nullptr, list_of({a, r}));
   formulalist *joined = tree_to_list(conjunction, q, TAND);
   EXPECT_EQ(formulas_of(joined), (std::vector<tree *>{a, q, r}));
+  release_list(joined);
 
   tree *p1 = prop(3);
   tree *p2 = prop(3);
-  EXPECT_EQ(formulas_of(tree_to_list(p1, p2, TAND)), (std::vector<tree *>{p1, p2}));
+  formulalist *pair = tree_to_list(p1, p2, TAND);
+  EXPECT_EQ(formulas_of(pair), (std::vector<tree *>{p1, p2}));
+  release_list(pair);
 }
 
 TEST_F(Store, SameTreeComparesStoredHashesAndStructure) {
+  tree *p = prop(3, 1);
+  tree *not_p = prop(3, -1);
   EXPECT_TRUE(same_tree(nullptr, nullptr));
-  EXPECT_FALSE(same_tree(prop(3), nullptr));
-  EXPECT_TRUE(same_tree(prop(3, 1), prop(3, -1)));
+  EXPECT_FALSE(same_tree(p, nullptr));
+  EXPECT_TRUE(same_tree(p, not_p));
   tree *a = create_tree(TAND, nullptr, nullptr, list_of({prop(3), prop(4)}));
   tree *b = create_tree(TAND, nullptr, nullptr, list_of({prop(3), prop(4)}));
   EXPECT_TRUE(same_tree(a, b));
   b->index++;
   EXPECT_FALSE(same_tree(a, b));
-  EXPECT_FALSE(same_list(list_of({prop(3)}), list_of({prop(3), prop(4)})));
+  formulalist *shorter = list_of({prop(3)});
+  formulalist *longer = list_of({prop(3), prop(4)});
+  EXPECT_FALSE(same_list(shorter, longer));
+  for (tree *t : {p, not_p, a, b}) release_tree(t);
+  release_list(shorter);
+  release_list(longer);
 }
 
 TEST_F(Store, CopiesRegisterOccurrencesOnlyWhenAsked) {
@@ -182,6 +210,8 @@ TEST_F(Store, CopiesRegisterOccurrencesOnlyWhenAsked) {
   EXPECT_EQ(copy_tree(nullptr, 1), nullptr);
   EXPECT_EQ(copy_list(nullptr, 1), nullptr);
   delete_tree(unregistered);
+  release_tree(copy);
+  release_tree(holder);
 }
 
 TEST_F(Store, DeletingUnregistersAndClearsConstantCells) {
@@ -216,6 +246,7 @@ TEST_F(Store, DeletingANodeWhosePolarityChangedRemovesItsOwnCell) {
   EXPECT_EQ(entry->negative, UINT32_MAX);
   ASSERT_EQ(length(entry->positive_positions), 1u);
   EXPECT_EQ(entry->positive_positions->node, second);
+  release_tree(second);
 }
 
 TEST_F(Store, ReplaceParentKeepsTheRecordAndMovesTheOccurrence) {
@@ -246,6 +277,8 @@ TEST_F(Store, ReplaceParentKeepsTheRecordAndMovesTheOccurrence) {
   tree *plain = create_tree(TNEXT, prop(a), nullptr, nullptr);
   update_parent(plain);
   EXPECT_EQ(plain->operands, nullptr);
+  release_tree(plain);
+  release_tree(holder);
 }
 
 TEST_F(Store, SymbolTableNumbersNamesAndCountsOccurrences) {
@@ -264,9 +297,12 @@ TEST_F(Store, SymbolTableNumbersNamesAndCountsOccurrences) {
   EXPECT_EQ(countprops(), 2u);
 
   tree *fresh = prop(3);
+  tree *negative = prop(3);
   insert_prop_position(0, find_prop(3), fresh);
-  insert_prop_position(-1, find_prop(3), prop(3));
+  insert_prop_position(-1, find_prop(3), negative);
   EXPECT_EQ(find_prop(3)->negative, 2u);
+  release_tree(fresh);
+  release_tree(negative);
 }
 
 TEST_F(Store, InsertConstantPositionCreatesTheMissingEntry) {
@@ -276,6 +312,7 @@ TEST_F(Store, InsertConstantPositionCreatesTheMissingEntry) {
   EXPECT_EQ(find_prop(1)->occurrences, 1u);
   EXPECT_EQ(find_prop(1)->constant_positions->node, falsity);
   EXPECT_EQ(numprops, 3u);
+  release_tree(falsity);
 }
 
 std::string capture(void (*print)()) {
@@ -333,6 +370,7 @@ TEST_F(Store, PrintsTheTreeIndented) {
   EXPECT_NE(listed.find("     Operator not found while printing the syntactic tree. PTR, 266\n     PROPOSITION: p"),
             std::string::npos);
   EXPECT_EQ(print_tree(nullptr), 0u);
+  for (tree *t : {negation, odd, printed_root}) release_tree(t);
 }
 
 }  // namespace
