@@ -37,6 +37,16 @@ tree *disjunction(const std::vector<tree *> &formulas) {
   return create_tree(TOR, nullptr, nullptr, list_of(formulas));
 }
 
+// Frees a list that a test built or got back, with its formulas.
+void release_list(formulalist *list) {
+  while (list) {
+    formulalist *next = list->next;
+    release_tree(list->formula);
+    free(list);
+    list = next;
+  }
+}
+
 // A short text of a literal-level formula, for comparing lists.
 std::string text_of(const tree *t) {
   switch (t->op) {
@@ -76,6 +86,7 @@ TEST_P(Shapes, TestsAgreeWithTheClauseForms) {
   EXPECT_EQ(is_disjunction_literal_next(t), c.disjunction);
   EXPECT_EQ(is_clause(t), c.literal || c.disjunction);
   EXPECT_EQ(in_form(t), c.in_form);
+  release_tree(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,6 +114,8 @@ TEST(ShapesByHand, NestedAndEmptyDisjunctions) {
   tree *empty = create_tree(TOR, nullptr, nullptr, nullptr);
   EXPECT_EQ(is_disjunction_literal_next(empty), 1);
   EXPECT_EQ(in_form(empty), 1);
+  release_tree(nested);
+  release_tree(empty);
 }
 
 TEST(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
@@ -121,6 +134,7 @@ TEST(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(check_clause(t), c.result) << c.formula;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.formula;
+    release_tree(t);
   }
 }
 
@@ -146,6 +160,7 @@ TEST(CreateClause, CopiesAndRegistersBothSides) {
   EXPECT_EQ(bare->first->second->op, PROPOSITION);
   EXPECT_EQ(bare->first->second->index, 4u);
   EXPECT_EQ(find_prop(4)->positive, 2u);
+  for (tree *made : {t, next, bare}) release_tree(made);
 }
 
 TEST(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
@@ -162,6 +177,8 @@ TEST(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
   EXPECT_EQ(list->formula, p);
   EXPECT_EQ(remove_clause_list(&list), p);
   EXPECT_EQ(list, nullptr);
+  release_list(target);
+  release_tree(p);
 }
 
 // ---------------------------------------------------------------- constants
@@ -172,6 +189,7 @@ TEST(SimplifyConstantsClause, UnwrapsTemporalConstants) {
                                unary(TNEXT, prop(3))});
   EXPECT_EQ(simplify_constants_clause(list), list);
   EXPECT_EQ(texts_of(list), (std::vector<std::string>{"false", "true", "Op3"}));
+  release_list(list);
 }
 
 TEST(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
@@ -190,6 +208,7 @@ TEST(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
     for (uint32_t index : {3u, 4u, 7u}) insert_pnew_node(index);
     formulalist *result = remove_constants_clause(list_of(c.list));
     EXPECT_EQ(texts_of(result), c.expected);
+    release_list(result);
   }
 }
 
@@ -221,6 +240,7 @@ TEST(FullHash, RecomputesEveryOperatorNodeFromTheLeavesUp) {
   tree *until = create_tree(TUNTIL, prop(3), prop(4), nullptr);
   until->index = 0;
   EXPECT_EQ(hash(until)->index, (op_hash(TUNTIL) * 31u + 3u) * 31u + 4u);
+  for (tree *made : {t, u, leaf, until}) release_tree(made);
 }
 
 // ---------------------------------------------------------------- translation
@@ -231,17 +251,19 @@ tree *pending_formula(tree *antecedent, tree *consequent) {
 
 TEST(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   reset_run_state();
-  parsed("p & q");
+  tree *names = parsed("p & q");
   insert_pnew_node(numprops);
   numtemp = numprops + 1;
   tree *emitted_as_is = pending_formula(prop(5), unary(TNOT, create_tree(TAND, nullptr, nullptr,
                                                                          list_of({prop(3), prop(4)}))));
-  formulalist *list = list_of({
+  // The emitted formula gets a copy of its consequent; the rest are dropped.
+  tree *replaced_consequent = emitted_as_is->first->second;
+  std::vector<tree *> dropped = {
       unary(TSOMETIME, prop(3)),
       pending_formula(prop(5), create_tree(TIMPLY, prop(3), prop(4), nullptr)),
       unary(TALWAYS, disjunction({prop(3), prop(4)})),
-      emitted_as_is,
-  });
+  };
+  formulalist *list = list_of({dropped[0], dropped[1], dropped[2], emitted_as_is});
   testing::internal::CaptureStdout();
   get_snf_list(list);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -253,6 +275,10 @@ TEST(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   EXPECT_EQ(clauses->formula, emitted_as_is);
   EXPECT_EQ(clauses->next, nullptr);
   EXPECT_EQ(numtemp, numprops + 1);
+  for (tree *made : dropped) release_tree(made);
+  release_tree(replaced_consequent);
+  release_list(clauses);
+  release_tree(names);
 }
 
 TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
@@ -268,6 +294,8 @@ TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
     for (formulalist *c = clauses; c; c = c->next) n++;
     EXPECT_EQ(n, value == 0 ? 1u : 2u);
     EXPECT_EQ(text_of(clauses->formula->operands->formula), "p" + std::to_string(numprops));
+    release_tree(result);
+    release_tree(t);
   }
 }
 

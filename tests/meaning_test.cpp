@@ -83,6 +83,7 @@ TEST(Evaluator, ValuesAtEveryPositionOfALasso) {
     ASSERT_EQ(numerrors, 0u) << c.formula;
     lasso word = word_of(c.positions, c.loop_start);
     EXPECT_EQ(truth_text(evaluate(t, word)), c.expected) << c.formula << " on " << lasso_text(word);
+    release_tree(t);
   }
 }
 
@@ -255,6 +256,23 @@ const uint32_t kSeedsPerCheck = 3;
 const int kFormulasPerSeed = 60;
 const int kWordsPerFormula = 100;
 
+// The first disagreement between the formula before and after the pass on
+// the words, or an empty string.
+std::string first_disagreement(const check &c, const std::string &input, tree *t,
+                               const std::string &before_text, const std::vector<lasso> &words,
+                               const std::vector<std::vector<bool>> &before) {
+  for (size_t w = 0; w < words.size(); w++) {
+    const std::vector<bool> after = evaluate(t, words[w]);
+    for (size_t i = 0; i < after.size(); i++) {
+      if (after[i] == before[w][i] || (c.weakens && after[i])) continue;
+      return "input:  " + input + "\nbefore: " + before_text + "\nafter:  " + formula_text(t) +
+             "\nword:   " + lasso_text(words[w]) + "\nat position " + std::to_string(i) + ": before " +
+             (before[w][i] ? "true" : "false") + ", after " + (after[i] ? "true" : "false");
+    }
+  }
+  return "";
+}
+
 // Runs one check on one formula. Returns an empty string when the pass kept
 // the meaning on every word, or else a report of the first disagreement.
 std::string disagreement(const check &c, const std::string &input, std::mt19937 &rng) {
@@ -271,16 +289,9 @@ std::string disagreement(const check &c, const std::string &input, std::mt19937 
   }
   const std::string before_text = formula_text(t);
   t = c.pass(t);
-  for (size_t w = 0; w < words.size(); w++) {
-    const std::vector<bool> after = evaluate(t, words[w]);
-    for (size_t i = 0; i < after.size(); i++) {
-      if (after[i] == before[w][i] || (c.weakens && after[i])) continue;
-      return "input:  " + input + "\nbefore: " + before_text + "\nafter:  " + formula_text(t) +
-             "\nword:   " + lasso_text(words[w]) + "\nat position " + std::to_string(i) + ": before " +
-             (before[w][i] ? "true" : "false") + ", after " + (after[i] ? "true" : "false");
-    }
-  }
-  return "";
+  std::string report = first_disagreement(c, input, t, before_text, words, before);
+  release_tree(t);
+  return report;
 }
 
 void PrintTo(const check &c, std::ostream *out) { *out << c.name; }

@@ -64,6 +64,7 @@ TEST_F(Nnf, RewritesAsTheTablesSay) {
     EXPECT_EQ(formula_text(result), c.expected) << c.input;
     EXPECT_TRUE(consistent_tree(result, 1)) << c.input;
     EXPECT_EQ(result->parent, nullptr) << c.input;
+    release_tree(result);
   }
 }
 
@@ -78,10 +79,11 @@ TEST_F(Nnf, NegatedConstantMovesBetweenConstantLists) {
   ASSERT_NE(falsity, nullptr);
   ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
   EXPECT_EQ(falsity->constant_positions->node, result->operands->next->formula);
+  release_tree(result);
 }
 
 TEST_F(Nnf, NegatedUntilRegistersTheCopyOfItsRightOperand) {
-  normalise("~(a U b)");
+  tree *result = normalise("~(a U b)");
   p_node *a = find_prop(index_of("a"));
   p_node *b = find_prop(index_of("b"));
   EXPECT_EQ(a->occurrences, 1u);
@@ -90,6 +92,7 @@ TEST_F(Nnf, NegatedUntilRegistersTheCopyOfItsRightOperand) {
   EXPECT_EQ(b->negative, 2u);
   EXPECT_EQ(b->positive, 0u);
   EXPECT_EQ(live_cells(b->negative_positions), 2u);
+  release_tree(result);
 }
 
 TEST_F(Nnf, DoubleNegationHandsBackTheInnerRecord) {
@@ -97,6 +100,7 @@ TEST_F(Nnf, DoubleNegationHandsBackTheInnerRecord) {
   tree *inner = t->first->first;
   EXPECT_EQ(get_nnf(t, 1), inner);
   EXPECT_EQ(inner->polarity, 1);
+  release_tree(inner);
 }
 
 TEST_F(Nnf, NegatedPropositionTakesTheOppositePolarity) {
@@ -104,6 +108,7 @@ TEST_F(Nnf, NegatedPropositionTakesTheOppositePolarity) {
   EXPECT_EQ(result->polarity, 1);
   EXPECT_EQ(result->first->polarity, -1);
   EXPECT_EQ(get_nnf(nullptr, 1), nullptr);
+  release_tree(result);
 }
 
 TEST_F(Nnf, UnknownOperatorIsReportedAndLeftInPlace) {
@@ -118,6 +123,7 @@ TEST_F(Nnf, UnknownOperatorIsReportedAndLeftInPlace) {
   EXPECT_EQ(formula_text(result), "not(iff(a,b))");
   EXPECT_EQ(iff->polarity, -1);
   EXPECT_EQ(a->polarity, 0);  // operands of the unknown node are not visited
+  release_tree(result);
 }
 
 TEST(NegOp, DualOperators) {

@@ -148,6 +148,7 @@ TEST_F(Propagation, SweepsRewriteByTheParentsOperator) {
     EXPECT_EQ(render(t), c.expected) << c.formula;
     EXPECT_EQ(numsimp, c.steps) << c.formula;
     expect_consistent(t);
+    release_tree(t);
   }
 }
 
@@ -161,6 +162,7 @@ TEST_F(Propagation, DeletedOperandsLeaveTheSymbolTable) {
     EXPECT_EQ(entry->positive, 0u);
     EXPECT_EQ(entry->positive_positions, nullptr);
   }
+  release_tree(t);
 }
 
 TEST_F(Propagation, NegatedAntecedentKeepsItsSubtree) {
@@ -171,6 +173,7 @@ TEST_F(Propagation, NegatedAntecedentKeepsItsSubtree) {
   EXPECT_EQ(find_prop(3)->negative, 1u);
   EXPECT_EQ(find_prop(4)->negative, 1u);
   expect_consistent(t);
+  release_tree(t);
 }
 
 TEST_F(Propagation, OccurrencesOfTheTwoConstantsInOneFormula) {
@@ -179,6 +182,7 @@ TEST_F(Propagation, OccurrencesOfTheTwoConstantsInOneFormula) {
   EXPECT_EQ(render(t), "or(a,c)");  // the conjunction with false became false and left the list
   EXPECT_EQ(numsimp, 4u);
   expect_consistent(t);
+  release_tree(t);
 }
 
 TEST_F(Propagation, UnknownParentIsReportedAndLeftAlone) {
@@ -202,6 +206,7 @@ TEST_F(Propagation, UnknownParentIsReportedAndLeftAlone) {
     EXPECT_EQ(parent->first, occurrence);
   }
   EXPECT_EQ(numsimp, 0u);
+  release_tree(parent);
 }
 
 TEST_F(Propagation, MissingOccurrenceOrParentDoesNothing) {
@@ -215,6 +220,7 @@ TEST_F(Propagation, MissingOccurrenceOrParentDoesNothing) {
   EXPECT_EQ(render(t), "until(a,b)");
   EXPECT_EQ(numsimp, 0u);
   free(stray);
+  release_tree(t);
 }
 
 TEST_F(Propagation, LongConjunctionOfTruthsEmptiesOneCellPerSweep) {
@@ -230,6 +236,7 @@ TEST_F(Propagation, LongConjunctionOfTruthsEmptiesOneCellPerSweep) {
   EXPECT_EQ(sweeps, n);
   EXPECT_EQ(numsimp, static_cast<uint32_t>(n + 1));
   expect_consistent(t);
+  release_tree(t);
 }
 
 }  // namespace
