@@ -21,6 +21,7 @@ struct run_setup {
   FILE *input_file;      // stream of the last "-i", null without one
   char *formula_text;    // copy of the last "-f" text, null without one
   output_file output;    // the last "-o"
+  bool common_syntax;    // the last "-syntax" chose the common LTL syntax
 };
 
 // The stages recurse over the depth of the formula; let the stack grow as
@@ -43,6 +44,7 @@ const char USAGE[] =
     "  -i FILE            read the formula from FILE\n"
     "  -o FILE            write the clause set to FILE when the run succeeds\n"
     "  -o -               write the clause set to standard output\n"
+    "  -syntax NAME       input syntax: native (the default) or common LTL\n"
     "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
     "  -ple               pure-literal elimination\n"
     "  -simp              simplification and constant propagation\n"
@@ -127,7 +129,7 @@ int set_flag(const char *option) {
 
 int takes_value(const char *option) {
   return !strcmp(option, "-i") || !strcmp(option, "-o") || !strcmp(option, "-f") ||
-         !strcmp(option, "-v") || !strcmp(option, "-snf");
+         !strcmp(option, "-v") || !strcmp(option, "-snf") || !strcmp(option, "-syntax");
 }
 
 // Options with a value; `value` is the next argument, whatever it says.
@@ -145,6 +147,10 @@ void set_value(run_setup *setup, const char *option, const char *value) {
   } else if (!strcmp(option, "-f")) {
     free(setup->formula_text);
     setup->formula_text = copy_text(value);
+  } else if (!strcmp(option, "-syntax")) {
+    if (!strcmp(value, "native")) setup->common_syntax = false;
+    else if (!strcmp(value, "common")) setup->common_syntax = true;
+    else command_line_error("\n Unknown syntax: %s\n", value);
   } else {
     verbose = static_cast<int32_t>(strtol(value, nullptr, 10));
   }
@@ -176,11 +182,19 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
 // Reads the formula into `root`. A syntax error ends the run with its own
 // status, an exhausted parser stack like every other lack of memory.
 void parse(const run_setup *setup) {
-  if (setup->formula_text) yy_scan_string(setup->formula_text);
-  else if (setup->input_file) yyin = setup->input_file;
-  int result = yyparse();
+  int result;
+  if (setup->common_syntax) {
+    if (setup->formula_text) common_yy_scan_string(setup->formula_text);
+    else if (setup->input_file) common_yyin = setup->input_file;
+    result = common_yyparse();
+  } else {
+    if (setup->formula_text) yy_scan_string(setup->formula_text);
+    else if (setup->input_file) yyin = setup->input_file;
+    result = yyparse();
+  }
   if (!setup->formula_text && setup->input_file) fclose(setup->input_file);
-  yylex_destroy();
+  if (setup->common_syntax) common_yylex_destroy();
+  else yylex_destroy();
   print_out("Parsing");
   if (result == 2) exit(1);
   if (numerrors != 0) exit(SYNTAX_ERROR_STATUS);

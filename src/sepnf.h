@@ -200,6 +200,13 @@ yy_buffer_state *yy_scan_string(const char *text);
 extern FILE *yyin;
 // The input's name in read-error messages: the "-i" file or standard input.
 extern const char *input_name;
+// The reader of the common LTL syntax ("-syntax common"), in the same form.
+int common_yylex();
+int common_yyparse();
+void common_yyerror(const char *message);
+int common_yylex_destroy();
+yy_buffer_state *common_yy_scan_string(const char *text);
+extern FILE *common_yyin;
 
 // ---------------------------------------------------------------- reports and writer
 void print_out(const char *stage);

@@ -50,6 +50,7 @@ const std::string USAGE =
     "  -i FILE            read the formula from FILE\n"
     "  -o FILE            write the clause set to FILE when the run succeeds\n"
     "  -o -               write the clause set to standard output\n"
+    "  -syntax NAME       input syntax: native (the default) or common LTL\n"
     "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
     "  -ple               pure-literal elimination\n"
     "  -simp              simplification and constant propagation\n"
