@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         SamePair{"(a | b) & (a M (b | F a))", "(a | b) & ((b | <> a) U (a & (b | <> a)))"},
         SamePair{"(a | b) & (a R X (b ^ a))",
                  "(a | b) & (O ~(b <-> a) W (a & O ~(b <-> a)))"},
-        SamePair{"\"xor\" & \"p_1\" & \"q\"", "xor & p_1 & q"}),
+        SamePair{"\"xor\" & \"p_1\" & \"q\"", "xor & p_1 & q"},
+        SamePair{"\"true\" U (\"false\" | q)", "true U (false | q)"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // A word that begins with capitals F, G, X is those operators in front of
