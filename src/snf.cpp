@@ -370,6 +370,12 @@ static tree *improved_start(tree *u) {
   return always_implies(create_tree(CONSTANT, nullptr, nullptr, nullptr), b->first);
 }
 
+// A formula taken off the pending list is not read again once its rule has
+// run, but it is not freed: its antecedent is a registered occurrence, held
+// by the symbol table's position list until exit and printed in the traces,
+// or the proposition of a definition, whose formula, shared with the renaming
+// table or the input, still links back to it; and its consequent may be
+// shared in the same ways.
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {

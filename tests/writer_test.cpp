@@ -37,13 +37,15 @@ class WriterTest : public ::testing::Test {
   }
   static tree *always_or(std::vector<tree *> literals) { return unary(TALWAYS, n_ary(TOR, literals)); }
 
-  // The text written for `t`, with the result of the call.
+  // The text written for `t`, with the result of the call; `t` is freed
+  // afterwards, since every test builds it for the one call.
   static std::string text(tree *t, int *result = nullptr) {
     char *buffer = nullptr;
     size_t size = 0;
     FILE *stream = open_memstream(&buffer, &size);
     int written = print_to_file(stream, t);
     fclose(stream);
+    release_tree(t);
     std::string content(buffer, size);
     free(buffer);
     if (result) *result = written;
