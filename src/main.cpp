@@ -10,6 +10,18 @@
 
 #include "sepnf.h"
 
+// g++ announces AddressSanitizer with a macro, clang as a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define SEPNF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SEPNF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef SEPNF_ADDRESS_SANITIZER
+#define SEPNF_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 // Exit statuses besides 0 (success), 1 (bad command line, out of memory,
@@ -227,8 +239,10 @@ void *run(void *argument) {
 // that keeps a run within an address-space limit a little above the memory
 // it actually uses.
 size_t stack_size_for(size_t depth) {
-#if defined(__SANITIZE_ADDRESS__)
+#if SEPNF_ADDRESS_SANITIZER && defined(__OPTIMIZE__)
   const size_t bytes_per_level = 2048;
+#elif SEPNF_ADDRESS_SANITIZER
+  const size_t bytes_per_level = 8192;  // unoptimised frames with red zones
 #else
   const size_t bytes_per_level = 512;
 #endif

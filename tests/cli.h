@@ -29,6 +29,21 @@ struct CliResult {
 
 CliResult run_cli(const CliRun &run);
 
+// Whether the tests and the translator run under AddressSanitizer (g++
+// announces it with a macro, clang as a feature), whose shadow memory needs
+// far more address space than any limit a test would set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Replaces every pointer printed with "%p" ("0x..." or "(nil)") by "PTR", so
 // traces can be compared by shape.
 std::string normalise_pointers(const std::string &text);

@@ -27,9 +27,7 @@ class MemoryLimitCliTest : public ::testing::TestWithParam<LimitCase> {};
 // The run is made once without a limit to learn its peak resident memory,
 // then again with its address space limited to that plus 1 GiB.
 TEST_P(MemoryLimitCliTest, RunsWithinPeakResidentMemoryPlusOneGiB) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
   CliRun run{{"-i", "@in", "-o", "@out"}, "", GetParam().formula};
   CliResult free_run = run_cli(run);
   ASSERT_EQ(free_run.status, 0);
@@ -56,9 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A parser whose stack cannot grow any further stops like every other lack
 // of memory: its message, status 1.
 TEST(MemoryLimitCli, ExhaustedParserStackEndsWithStatusOne) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
   CliRun run{{"-i", "@in", "-o", "@out"}, "", std::string(30 * MILLION, '(')};
   run.address_space_limit = long(256) << 20;
   CliResult result = run_cli(run);
