@@ -37,15 +37,6 @@ tree *disjunction(const std::vector<tree *> &formulas) {
   return create_tree(TOR, nullptr, nullptr, list_of(formulas));
 }
 
-// Frees a list that a test built or got back, with its formulas.
-void release_list(formulalist *list) {
-  while (list) {
-    formulalist *next = list->next;
-    release_tree(list->formula);
-    free(list);
-    list = next;
-  }
-}
 
 // A short text of a literal-level formula, for comparing lists.
 std::string text_of(const tree *t) {

@@ -27,6 +27,15 @@ formulalist *list_of(const std::vector<tree *> &formulas) {
   return head;
 }
 
+void release_list(formulalist *list) {
+  while (list) {
+    formulalist *next = list->next;
+    release_tree(list->formula);
+    free(list);
+    list = next;
+  }
+}
+
 std::vector<tree *> formulas_of(formulalist *list) {
   std::vector<tree *> result;
   for (; list; list = list->next) result.push_back(list->formula);

@@ -17,6 +17,10 @@ void reset_run_state();
 // the tree it leaves in `root`.
 tree *parse_formula(const std::string &text);
 
+// Frees a list that a test built or got back, with its formulas, leaving the
+// symbol table's counts alone.
+void release_list(formulalist *list);
+
 // A list of the formulas, in order, and back.
 formulalist *list_of(const std::vector<tree *> &formulas);
 std::vector<tree *> formulas_of(formulalist *list);

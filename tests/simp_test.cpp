@@ -25,15 +25,6 @@ tree *prop(const char *name) {
 
 tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
 
-// Frees a list that a test built or got back, with its formulas.
-void release_list(formulalist *list) {
-  while (list) {
-    formulalist *next = list->next;
-    release_tree(list->formula);
-    free(list);
-    list = next;
-  }
-}
 
 class Simp : public ::testing::Test {
  protected:

@@ -39,15 +39,6 @@ tree *op_node(uint32_t op, uint32_t index) {
   return node;
 }
 
-// Frees a list that a test built, with its formulas.
-void release_list(formulalist *list) {
-  while (list) {
-    formulalist *next = list->next;
-    release_tree(list->formula);
-    free(list);
-    list = next;
-  }
-}
 
 size_t length(const position *list) {
   size_t n = 0;
