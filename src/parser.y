@@ -2,7 +2,6 @@
 // Grammar of formulas. Builds the formula tree bottom-up, enters every name
 // in the symbol table and leaves the whole formula in `root`.
 #include <cstdint>
-#include <unordered_map>
 
 #include "sepnf.h"
 
@@ -10,76 +9,9 @@
 // as far as memory allows so that nesting depth is not limited.
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 
-static tree *leaf(uint32_t op, uint32_t index) {
-  tree *node = tree_op(new_tree(), op);
-  node->index = index;
-  return node;
-}
-
-// An and/or node still collecting its operands, mapped to the last cell of
-// its operand list. The list holds the operands in input order and is sorted,
-// linked and hashed once, when the node becomes the operand of another
-// construct or the whole formula. A stable sort of the whole chain gives the
-// same order as merging the operands in at every operator, without redoing a
-// growing list at each of them.
-static std::unordered_map<tree *, formulalist *> open_lists;
-
-static tree *complete(tree *t) {
-  auto open = open_lists.find(t);
-  if (open == open_lists.end()) return t;
-  open_lists.erase(open);
-  sort_formulalist(&t->operands);
-  return tree_children(t, nullptr, nullptr, t->operands);
-}
-
-static tree *operator_node(uint32_t op, tree *first, tree *second) {
-  return tree_children(tree_op(new_tree(), op), complete(first), second ? complete(second) : nullptr,
-                       nullptr);
-}
-
-// The operands that `t` contributes to a chain of `op`: its own operand list
-// when it is such a chain (its record is released), else a list of one.
-static formulalist *chain_operands(tree *t, uint32_t op, formulalist **tail) {
-  if (t->op != op) {
-    *tail = new_cell(complete(t), nullptr);
-    return *tail;
-  }
-  formulalist *head = t->operands;
-  auto open = open_lists.find(t);
-  if (open != open_lists.end()) {
-    *tail = open->second;
-    open_lists.erase(open);
-  } else {
-    for (*tail = head; (*tail)->next;) *tail = (*tail)->next;
-  }
-  free(t);
-  return head;
-}
-
-// A chain of one and/or operator becomes a single node over one list.
-static tree *n_ary_node(uint32_t op, tree *left, tree *right) {
-  formulalist *left_tail;
-  formulalist *right_tail;
-  formulalist *head = chain_operands(left, op, &left_tail);
-  left_tail->next = chain_operands(right, op, &right_tail);
-  tree *node = tree_op(new_tree(), op);
-  node->operands = head;
-  open_lists[node] = right_tail;
-  return node;
-}
-
-// A formula left on the parser's stack by a syntax error or an exhausted
-// stack. Nothing of it is registered yet, so it is freed without touching the
-// symbol table's counts; an and/or node still collecting operands leaves the
-// open lists first.
-static void discard(tree *t) {
-  open_lists.erase(t);
-  release_tree(t);
-}
-
 // The only name token that carries a value.
 static tree *proposition(char *name) {
-  tree *node = leaf(PROPOSITION, st_InsertEntry(name));
+  tree *node = formula_leaf(PROPOSITION, st_InsertEntry(name));
   free(name);
   return node;
 }
@@ -121,7 +53,7 @@ struct tree;
 %type <formula> formula unary_formula binary_formula n_ary_formula
 
 %destructor { free($$); } <name>
-%destructor { discard($$); } <formula>
+%destructor { discard_formula($$); } <formula>
 
 %right TIMPLY TIFF TONLYIF TUNTIL TUNLESS
 %right TAND TOR
@@ -130,7 +62,7 @@ struct tree;
 %%
 
 input
-  : formula { root = complete($1); root->parent = nullptr; }
+  : formula { root = complete_formula($1); root->parent = nullptr; }
   ;
 
 formula
@@ -138,29 +70,29 @@ formula
   | unary_formula
   | binary_formula
   | n_ary_formula
-  | TRUE { $$ = leaf(CONSTANT, st_InsertEntry("true")); }
-  | FALSE { $$ = leaf(CONSTANT, st_InsertEntry("false")); }
+  | TRUE { $$ = formula_leaf(CONSTANT, st_InsertEntry("true")); }
+  | FALSE { $$ = formula_leaf(CONSTANT, st_InsertEntry("false")); }
   | NAME { $$ = proposition($1); }
   ;
 
 binary_formula
-  : formula TUNTIL formula { $$ = operator_node(TUNTIL, $1, $3); }
-  | formula TUNLESS formula { $$ = operator_node(TUNLESS, $1, $3); }
-  | formula TIMPLY formula { $$ = operator_node(TIMPLY, $1, $3); }
-  | formula TONLYIF formula { $$ = operator_node(TIMPLY, $3, $1); }
-  | formula TIFF formula { $$ = operator_node(TIFF, $1, $3); }
+  : formula TUNTIL formula { $$ = operator_formula(TUNTIL, $1, $3); }
+  | formula TUNLESS formula { $$ = operator_formula(TUNLESS, $1, $3); }
+  | formula TIMPLY formula { $$ = operator_formula(TIMPLY, $1, $3); }
+  | formula TONLYIF formula { $$ = operator_formula(TIMPLY, $3, $1); }
+  | formula TIFF formula { $$ = operator_formula(TIFF, $1, $3); }
   ;
 
 unary_formula
-  : TNOT formula { $$ = operator_node(TNOT, $2, nullptr); }
-  | TALWAYS formula { $$ = operator_node(TALWAYS, $2, nullptr); }
-  | TNEXT formula { $$ = operator_node(TNEXT, $2, nullptr); }
-  | TSOMETIME formula { $$ = operator_node(TSOMETIME, $2, nullptr); }
+  : TNOT formula { $$ = operator_formula(TNOT, $2, nullptr); }
+  | TALWAYS formula { $$ = operator_formula(TALWAYS, $2, nullptr); }
+  | TNEXT formula { $$ = operator_formula(TNEXT, $2, nullptr); }
+  | TSOMETIME formula { $$ = operator_formula(TSOMETIME, $2, nullptr); }
   ;
 
 n_ary_formula
-  : formula TAND formula { $$ = n_ary_node(TAND, $1, $3); }
-  | formula TOR formula { $$ = n_ary_node(TOR, $1, $3); }
+  : formula TAND formula { $$ = chain_formula(TAND, $1, $3); }
+  | formula TOR formula { $$ = chain_formula(TOR, $1, $3); }
   ;
 
 %%

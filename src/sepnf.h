@@ -198,6 +198,15 @@ int yylex_destroy();
 struct yy_buffer_state;
 yy_buffer_state *yy_scan_string(const char *text);
 extern FILE *yyin;
+// Tree building shared by the grammars. An and/or chain collects its
+// operands in input order; `complete_formula` sorts, links and hashes them
+// once, when the chain becomes an operand or the whole formula.
+tree *formula_leaf(uint32_t op, uint32_t index);
+tree *complete_formula(tree *t);
+tree *operator_formula(uint32_t op, tree *first, tree *second);
+tree *chain_formula(uint32_t op, tree *left, tree *right);
+// Frees a formula left on the parser's stack after an error.
+void discard_formula(tree *t);
 // The input's name in read-error messages: the "-i" file or standard input.
 extern const char *input_name;
 // The reader of the common LTL syntax ("-syntax common"), in the same form.

@@ -1,0 +1,70 @@
+// Tree building shared by the two grammars: leaves, operator nodes, and and/or
+// chains that become one n-ary node each.
+#include <unordered_map>
+
+#include "sepnf.h"
+
+// An and/or node still collecting its operands, mapped to the last cell of
+// its operand list. The list holds the operands in input order and is sorted,
+// linked and hashed once, when the node becomes the operand of another
+// construct or the whole formula. A stable sort of the whole chain gives the
+// same order as merging the operands in at every operator, without redoing a
+// growing list at each of them.
+static std::unordered_map<tree *, formulalist *> open_lists;
+
+tree *formula_leaf(uint32_t op, uint32_t index) {
+  tree *node = tree_op(new_tree(), op);
+  node->index = index;
+  return node;
+}
+
+tree *complete_formula(tree *t) {
+  auto open = open_lists.find(t);
+  if (open == open_lists.end()) return t;
+  open_lists.erase(open);
+  sort_formulalist(&t->operands);
+  return tree_children(t, nullptr, nullptr, t->operands);
+}
+
+tree *operator_formula(uint32_t op, tree *first, tree *second) {
+  return tree_children(tree_op(new_tree(), op), complete_formula(first),
+                       second ? complete_formula(second) : nullptr, nullptr);
+}
+
+// The operands that `t` contributes to a chain of `op`: its own operand list
+// when it is such a chain (its record is released), else a list of one.
+static formulalist *chain_operands(tree *t, uint32_t op, formulalist **tail) {
+  if (t->op != op) {
+    *tail = new_cell(complete_formula(t), nullptr);
+    return *tail;
+  }
+  formulalist *head = t->operands;
+  auto open = open_lists.find(t);
+  if (open != open_lists.end()) {
+    *tail = open->second;
+    open_lists.erase(open);
+  } else {
+    for (*tail = head; (*tail)->next;) *tail = (*tail)->next;
+  }
+  free(t);
+  return head;
+}
+
+tree *chain_formula(uint32_t op, tree *left, tree *right) {
+  formulalist *left_tail;
+  formulalist *right_tail;
+  formulalist *head = chain_operands(left, op, &left_tail);
+  left_tail->next = chain_operands(right, op, &right_tail);
+  tree *node = tree_op(new_tree(), op);
+  node->operands = head;
+  open_lists[node] = right_tail;
+  return node;
+}
+
+// Nothing of a formula on the parser's stack is registered yet, so it is
+// freed without touching the symbol table's counts; an and/or node still
+// collecting operands leaves the open lists first.
+void discard_formula(tree *t) {
+  open_lists.erase(t);
+  release_tree(t);
+}
