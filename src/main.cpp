@@ -108,12 +108,6 @@ int answer_question(const char *option) {
   exit(0);
 }
 
-char *copy_text(const char *text) {
-  size_t length = strlen(text) + 1;
-  char *copy = static_cast<char *>(safe_malloc(length));
-  memcpy(copy, text, length);
-  return copy;
-}
 
 // Options without a value; each sets flags at once. Returns 0 for an
 // unknown option.

@@ -14,12 +14,6 @@
 
 namespace {
 
-char *copy_text(const char *text) {
-  size_t length = strlen(text) + 1;
-  char *copy = static_cast<char *>(safe_malloc(length));
-  memcpy(copy, text, length);
-  return copy;
-}
 
 // The folder that holds `name`, with links resolved; null if it has none.
 char *resolved_folder(const char *name) {

@@ -131,6 +131,8 @@ extern int32_t tab;
 // Allocation that never returns null: prints "Out of Memory" and exits 1.
 void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
+// A copy of a text, made with safe_malloc.
+char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();
 
 // ---------------------------------------------------------------- tree
@@ -198,6 +200,15 @@ int yylex_destroy();
 struct yy_buffer_state;
 yy_buffer_state *yy_scan_string(const char *text);
 extern FILE *yyin;
+// Shared by the scanners. Reads a block of input; a failed read names the
+// input and the reason and ends the run with status 2.
+size_t read_input_block(FILE *stream, char *buffer, size_t size);
+// Counts a line end: the next line, column 1.
+void count_line_end();
+// A character that no token, blank or comment accounts for ends the parse:
+// reports it after counting its bytes as columns. Printable ASCII shows as
+// itself, every other byte as a \xNN escape.
+void report_unexpected_character(const char *text, size_t length);
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.

@@ -26,13 +26,6 @@ p_node *create_p_node(char *name, uint32_t index) {
   return entry;
 }
 
-static char *copy_text(const char *text) {
-  size_t length = strlen(text) + 1;
-  char *copy = static_cast<char *>(safe_malloc(length));
-  memcpy(copy, text, length);
-  return copy;
-}
-
 uint32_t st_InsertEntry(const char *name) {
   p_node *entry = nullptr;
   HASH_FIND(hh_name, st_name, name, strlen(name), entry);

@@ -2,6 +2,7 @@
 // replacement (keeping the symbol table's position lists in step), the
 // structural hash, the canonical order of operand lists, and the trace
 // printer.
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,13 @@ void *safe_calloc(size_t count, size_t size) {
 }
 
 // ---------------------------------------------------------------- construction
+
+char *copy_text(const char *text) {
+  size_t length = strlen(text) + 1;
+  char *copy = static_cast<char *>(safe_malloc(length));
+  memcpy(copy, text, length);
+  return copy;
+}
 
 tree *new_tree() { return static_cast<tree *>(safe_calloc(1, sizeof(tree))); }
 

@@ -1,8 +1,41 @@
-// Tree building shared by the two grammars: leaves, operator nodes, and and/or
-// chains that become one n-ary node each.
+// Shared by the two readers: reading the input, counting line ends,
+// reporting unexpected characters, and building trees (leaves, operator
+// nodes, and and/or chains that become one n-ary node each).
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 #include "sepnf.h"
+
+size_t read_input_block(FILE *stream, char *buffer, size_t size) {
+  for (;;) {
+    errno = 0;
+    size_t got = fread(buffer, 1, size, stream);
+    if (got > 0 || !ferror(stream)) return got;
+    if (errno != EINTR) break;
+    clearerr(stream);
+  }
+  fprintf(stderr, "\n Unable to read input file: %s: %s\n", input_name,
+          strerror(errno ? errno : EIO));
+  exit(2);  // the status of a scanner that cannot read its input
+}
+
+void count_line_end() {
+  ++numlines;
+  numcolumns = 1;
+}
+
+void report_unexpected_character(const char *text, size_t length) {
+  numcolumns += length;
+  fputs("\n Error: syntax error, unexpected character '", stderr);
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7f) fputc(byte, stderr);
+    else fprintf(stderr, "\\x%02X", byte);
+  }
+  fprintf(stderr, "', line %d, column %d\n", (int)numlines, (int)numcolumns);
+  ++numerrors;
+}
 
 // An and/or node still collecting its operands, mapped to the last cell of
 // its operand list. The list holds the operands in input order and is sorted,
