@@ -44,7 +44,7 @@ static tree *release_node(uint32_t op, tree *left, tree *right) {
 static tree *proposition(char *name) {
   uint32_t index = st_InsertEntry(name);
   free(name);
-  return formula_leaf(index < 2 ? CONSTANT : PROPOSITION, index);
+  return formula_leaf(index <= FALSE_INDEX ? CONSTANT : PROPOSITION, index);
 }
 %}
 

@@ -81,8 +81,6 @@ tree *linearise(tree *node, int polarity) {
 
 // ---------------------------------------------------------------- constant propagation
 
-enum : uint32_t { TRUE_INDEX = 0, FALSE_INDEX = 1 };
-
 // Operand lists found sorted during the current sweep. A long list that
 // holds many waiting constants is then checked once per sweep instead of
 // being sorted again at every visit. A record leaves the set when it or one
@@ -481,8 +479,6 @@ static void merge_modal_run(tree *node, uint32_t modal) {
   numprenex++;
 }
 
-static uint64_t key_of(const tree *t) { return (uint64_t(t->op) << 32) | t->index; }
-
 // (a1 U b) ∧ … ∧ (an U b) becomes (a1 ∧ … ∧ an) U b, for partners sharing
 // their right operand in a conjunction; dually a U (b1 ∨ … ∨ bn) for
 // partners sharing their left operand in a disjunction.
@@ -503,7 +499,7 @@ static void merge_binary(tree *node, uint32_t w) {
   for (formulalist *cell = node->operands; cell; cell = cell->next) {
     if (cell->formula->op != w) continue;
     tree *operand = shared(cell->formula);
-    std::vector<size_t> &candidates = by_key[key_of(operand)];
+    std::vector<size_t> &candidates = by_key[order_key(operand)];
     size_t found = groups.size();
     for (size_t g : candidates)
       if (same_tree(operand, shared(groups[g].leader->formula))) {

@@ -45,36 +45,6 @@ void raise_stack_limit() {
   setrlimit(RLIMIT_STACK, &limit);
 }
 
-const char USAGE[] =
-    "Usage: sepnf [options]\n"
-    "Translates one LTL formula into a clause set in separated normal form.\n"
-    "The formula is the -f text, else the -i file, else standard input. The\n"
-    "clause set is written only with -o: to the file, or with -o - to standard\n"
-    "output. Reports go to standard output, errors to standard error.\n"
-    "\n"
-    "  -f TEXT            the formula is TEXT\n"
-    "  -i FILE            read the formula from FILE\n"
-    "  -o FILE            write the clause set to FILE when the run succeeds\n"
-    "  -o -               write the clause set to standard output\n"
-    "  -syntax NAME       input syntax: native (the default) or common LTL\n"
-    "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
-    "  -ple               pure-literal elimination\n"
-    "  -simp              simplification and constant propagation\n"
-    "  -prenex            move temporal operators outwards\n"
-    "  -aprenex           move temporal operators inwards\n"
-    "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n"
-    "  -reuse_renaming    equal subformulas share one renaming proposition\n"
-    "  -strong_renaming   negations of renamed formulas share it too\n"
-    "  -time_stamp        stage reports end with the time of day\n"
-    "  -ppi_only          stop after preprocessing; no clause set\n"
-    "  -ruletracker       accepted, no effect\n"
-    "  -printsnf          accepted, no effect\n"
-    "  -h, --help         print this text and exit\n"
-    "  --version          print the version and exit\n"
-    "\n"
-    "Exit status: 0 success, 1 bad command line, lack of memory or failed\n"
-    "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
-
 [[noreturn]] void command_line_error(const char *format, const char *argument) {
   printf(format, argument);
   exit(1);
@@ -100,66 +70,102 @@ FILE *open_input(const char *name) {
   return stream;
 }
 
-// "-h", "--help" and "--version" answer at once and end the run.
-int answer_question(const char *option) {
-  if (!strcmp(option, "-h") || !strcmp(option, "--help")) fputs(USAGE, stdout);
-  else if (!strcmp(option, "--version")) puts("sepnf " SEPNF_VERSION);
-  else return 0;
-  exit(0);
+// ---------------------------------------------------------------- option handlers
+// The table of options in sepnf.h names these.
+
+void take_input_file(run_setup *setup, const char *value) {
+  if (setup->input_file) fclose(setup->input_file);
+  setup->input_file = open_input(value);
+  input_name = value;
 }
 
-
-// Options without a value; each sets flags at once. Returns 0 for an
-// unknown option.
-int set_flag(const char *option) {
-  if (!strcmp(option, "-ple")) ple = 1;
-  else if (!strcmp(option, "-simp")) simp = 1;
-  else if (!strcmp(option, "-prenex")) prenex = 1;
-  else if (!strcmp(option, "-aprenex")) antiprenex = 1;
-  else if (!strcmp(option, "-isnf")) improved_snf = 1;
-  else if (!strcmp(option, "-time_stamp")) time_stamp = 1;
-  else if (!strcmp(option, "-ppi_only")) ppi_only = 1;
-  else if (!strcmp(option, "-reuse_renaming")) {
-    normal_renaming = 0;
-    reuse_renaming = 1;
-    strong_renaming = 0;
-  } else if (!strcmp(option, "-strong_renaming")) {
-    normal_renaming = 0;
-    reuse_renaming = 0;
-    strong_renaming = 1;
-  } else if (strcmp(option, "-ruletracker") && strcmp(option, "-printsnf")) {
-    return 0;
+void take_output_file(run_setup *setup, const char *value) {
+  int error = choose_output_file(&setup->output, value);
+  if (error) {
+    printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
+    exit(1);
   }
-  return 1;
+}
+
+void take_formula_text(run_setup *setup, const char *value) {
+  free(setup->formula_text);
+  setup->formula_text = copy_text(value);
+}
+
+void take_syntax(run_setup *setup, const char *value) {
+  if (!strcmp(value, "native")) setup->common_syntax = false;
+  else if (!strcmp(value, "common")) setup->common_syntax = true;
+  else command_line_error("\n Unknown syntax: %s\n", value);
+}
+
+void take_verbosity(run_setup *, const char *value) {
+  verbose = static_cast<int32_t>(strtol(value, nullptr, 10));
+}
+
+#define SEPNF_USAGE_LINES(option, usage, ...) usage
+const char USAGE[] =
+    "Usage: sepnf [options]\n"
+    "Translates one LTL formula into a clause set in separated normal form.\n"
+    "The formula is the -f text, else the -i file, else standard input. The\n"
+    "clause set is written only with -o: to the file, or with -o - to standard\n"
+    "output. Reports go to standard output, errors to standard error.\n"
+    "\n"
+    SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_USAGE_LINES, SEPNF_USAGE_LINES, SEPNF_USAGE_LINES)
+    "\n"
+    "Exit status: 0 success, 1 bad command line, lack of memory or failed\n"
+    "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
+#undef SEPNF_USAGE_LINES
+
+void print_usage() { fputs(USAGE, stdout); }
+
+void print_version() { puts("sepnf " SEPNF_VERSION); }
+
+// ---------------------------------------------------------------- command line
+
+// Options without a value set their settings at once. Returns 0 for an
+// option that is not such a flag.
+int set_flag(const char *option) {
+#define SEPNF_SET_FLAG(name, usage, ...) \
+  if (!strcmp(option, name)) {           \
+    __VA_ARGS__;                         \
+    return 1;                            \
+  }
+  SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_SET_FLAG, SEPNF_NO_ROW, SEPNF_NO_ROW)
+#undef SEPNF_SET_FLAG
+  return 0;
 }
 
 int takes_value(const char *option) {
-  return !strcmp(option, "-i") || !strcmp(option, "-o") || !strcmp(option, "-f") ||
-         !strcmp(option, "-v") || !strcmp(option, "-snf") || !strcmp(option, "-syntax");
+#define SEPNF_IS_VALUE_OPTION(name, usage, handler) \
+  if (!strcmp(option, name)) return 1;
+  SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_IS_VALUE_OPTION, SEPNF_NO_ROW)
+#undef SEPNF_IS_VALUE_OPTION
+  return 0;
 }
 
-// Options with a value; `value` is the next argument, whatever it says.
+// An option for which takes_value holds, with the argument after it,
+// whatever that says, as its value.
 void set_value(run_setup *setup, const char *option, const char *value) {
-  if (!strcmp(option, "-i")) {
-    if (setup->input_file) fclose(setup->input_file);
-    setup->input_file = open_input(value);
-    input_name = value;
-  } else if (!strcmp(option, "-o")) {
-    int error = choose_output_file(&setup->output, value);
-    if (error) {
-      printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
-      exit(1);
-    }
-  } else if (!strcmp(option, "-f")) {
-    free(setup->formula_text);
-    setup->formula_text = copy_text(value);
-  } else if (!strcmp(option, "-syntax")) {
-    if (!strcmp(value, "native")) setup->common_syntax = false;
-    else if (!strcmp(value, "common")) setup->common_syntax = true;
-    else command_line_error("\n Unknown syntax: %s\n", value);
-  } else {
-    verbose = static_cast<int32_t>(strtol(value, nullptr, 10));
+#define SEPNF_SET_VALUE(name, usage, handler) \
+  if (!strcmp(option, name)) {                \
+    handler(setup, value);                    \
+    return;                                   \
   }
+  SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_SET_VALUE, SEPNF_NO_ROW)
+#undef SEPNF_SET_VALUE
+}
+
+// "-h", "--help" and "--version" answer at once and end the run. Returns 0
+// for any other option.
+int answer_question(const char *option) {
+#define SEPNF_ANSWER(name, usage, handler) \
+  if (!strcmp(option, name)) {             \
+    handler();                             \
+    exit(0);                               \
+  }
+  SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_ANSWER)
+#undef SEPNF_ANSWER
+  return 0;
 }
 
 // The stream the formula is read from: the "-i" file unless "-f" wins, or

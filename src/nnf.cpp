@@ -18,7 +18,7 @@ uint32_t neg_op(uint32_t op) {
 // ¬true / ¬false: the negation becomes the other constant in its own record,
 // and moves from one constant's position list to the other's.
 static void negate_constant(tree *node, tree *constant) {
-  become_constant(node, constant->index == 0 ? 1 : 0);
+  become_constant(node, constant->index == TRUE_INDEX ? FALSE_INDEX : TRUE_INDEX);
 }
 
 // ¬○φ, ¬□φ, ¬◇φ: the node takes the dual operator and the operand becomes

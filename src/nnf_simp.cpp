@@ -15,12 +15,14 @@ static bool equal_formula(tree *a, tree *b) {
 
 // ¬true / ¬false becomes the other constant in the negation's record.
 static void negate_constant(tree *node) {
-  become_constant(node, node->first->index == 0 ? 1 : 0);
+  become_constant(node, node->first->index == TRUE_INDEX ? FALSE_INDEX : TRUE_INDEX);
 }
 
 // The rules of each operator. Each returns true when the node was rewritten
 // in a way that needs another pass over it.
 
+// ¬¬φ becomes φ, kept in the outer negation's record; ¬true becomes false
+// and ¬false becomes true.
 static bool simp_not(tree *node, int p) {
   tree *chi = node->first;
   if (!chi) return false;
@@ -37,6 +39,8 @@ static bool simp_not(tree *node, int p) {
   return false;
 }
 
+// The operand list is simplified as a whole (see simplify_list below); a
+// conjunction or disjunction of one operand, ∧(φ) or ∨(φ), becomes φ.
 static bool simp_and_or(tree *node, int p) {
   for (formulalist *cell = node->operands; cell; cell = cell->next)
     cell->formula = get_simp(cell->formula, p);
@@ -48,11 +52,12 @@ static bool simp_and_or(tree *node, int p) {
   return false;
 }
 
+// φ → φ becomes true.
 static bool simp_imply(tree *node, int p) {
   node->first = get_simp(node->first, -p);
   node->second = get_simp(node->second, p);
   if (equal_formula(node->first, node->second)) {
-    become_constant(node, 0);
+    become_constant(node, TRUE_INDEX);
     numsimp++;
   }
   return false;
@@ -71,6 +76,8 @@ static bool simp_next(tree *node, int p) {
   return false;
 }
 
+// □□φ becomes □φ and □◇□φ becomes ◇□φ: the inner formula takes the node's
+// place.
 static bool simp_always(tree *node, int p) {
   tree *operand = node->first = get_simp(node->first, p);
   if (!operand) return false;
@@ -92,6 +99,8 @@ static bool simp_always(tree *node, int p) {
   return false;
 }
 
+// ◇◇φ becomes ◇φ and ◇□◇φ becomes □◇φ: the inner formula takes the node's
+// place.
 static bool simp_sometime(tree *node, int p) {
   tree *operand = node->first = get_simp(node->first, p);
   if (!operand) return false;
@@ -126,6 +135,8 @@ static void until_to_sometime(tree *node) {
   node->second = nullptr;
 }
 
+// φ U φ becomes φ and φ U ◇ψ becomes ◇ψ: the right operand takes the node's
+// place. φ U ¬φ and ¬ψ U ψ become ◇ of the right operand.
 static bool simp_until(tree *node, int p) {
   node->first = get_simp(node->first, p);
   node->second = get_simp(node->second, p);
@@ -143,6 +154,7 @@ static bool simp_until(tree *node, int p) {
   return true;
 }
 
+// φ W φ becomes φ; φ W ¬φ and ¬ψ W ψ become true.
 static bool simp_unless(tree *node, int p) {
   node->first = get_simp(node->first, p);
   node->second = get_simp(node->second, p);
@@ -155,7 +167,7 @@ static bool simp_unless(tree *node, int p) {
     return true;
   }
   if (negation_of(right, left) || negation_of(left, right)) {
-    become_constant(node, 0);
+    become_constant(node, TRUE_INDEX);
     numsimp++;
     return false;
   }
@@ -204,7 +216,7 @@ static tree unary_view(uint32_t op, tree *operand) {
   view.op = op;
   view.first = operand;
   view.index = op_hash(op);
-  if (operand) view.index = view.index * 31 + operand->index;
+  if (operand) view.index = hash_step(view.index, operand->index);
   return view;
 }
 
@@ -263,6 +275,7 @@ static formulalist *splice_nested(formulalist *cell, formulalist *rest) {
   return head;
 }
 
+// (φ1 ∧ φ2) ∧ ψ becomes φ1 ∧ φ2 ∧ ψ, and the same for a disjunction.
 formulalist *flatten(formulalist *cell, uint32_t) {
   formulalist *list = splice_nested(cell, cell->next);
   sort_formulalist(&list);
@@ -271,6 +284,12 @@ formulalist *flatten(formulalist *cell, uint32_t) {
 }
 
 // ------------------------------------------------------------ list simplifier
+//
+// The laws, for a conjunction (a disjunction dually, with true and false
+// exchanged):
+//   (φ1 ∧ φ2) ∧ ψ becomes φ1 ∧ φ2 ∧ ψ  (flattening)
+//   φ ∧ φ becomes φ
+//   φ ∧ ¬φ, ○φ ∧ ○¬φ and ○¬φ ∧ ○φ become false
 //
 // The list is simplified as if each operand were compared with every later
 // one, from the back of the list to the front, the remainder being re-sorted
@@ -288,10 +307,6 @@ formulalist *flatten(formulalist *cell, uint32_t) {
 // The result is the survivors in (op, index) order, ties in walk order.
 
 namespace {
-
-uint64_t sort_key(const tree *t) {
-  return (uint64_t(t->op) << 32) | t->index;
-}
 
 // An operand waiting in the queue. Each flattening opens a new block whose
 // number is below every earlier one; within a block operands keep their
@@ -316,7 +331,7 @@ using waiting_queue = std::priority_queue<waiting, std::vector<waiting>, comes_l
 void enqueue_list(formulalist *list, int64_t block, waiting_queue &queue) {
   uint64_t rank = 0;
   for (formulalist *cell = list; cell; cell = cell->next)
-    queue.push(waiting{sort_key(cell->formula), block, rank++, cell});
+    queue.push(waiting{order_key(cell->formula), block, rank++, cell});
 }
 
 void enqueue_nested(formulalist *cell, int64_t block, waiting_queue &queue) {
@@ -349,14 +364,14 @@ struct survivors {
   std::vector<formulalist *> cells;  // latest in the comparison order first
 
   bool holds(tree *formula) const {
-    auto range = by_key.equal_range(sort_key(formula));
+    auto range = by_key.equal_range(order_key(formula));
     for (auto it = range.first; it != range.second; ++it)
       if (same_tree(it->second, formula)) return true;
     return false;
   }
 
   void add(formulalist *cell) {
-    by_key.emplace(sort_key(cell->formula), cell->formula);
+    by_key.emplace(order_key(cell->formula), cell->formula);
     cells.push_back(cell);
   }
 
@@ -380,14 +395,14 @@ void unregister_constant(tree *constant) {
 void collapse(tree *formula, uint32_t op) {
   if (formula->op == PROPOSITION) delete_prop_position(find_prop(formula->index), formula);
   if (formula->op == CONSTANT) unregister_constant(formula);
-  become_constant(formula, op == TAND ? 1 : 0);
+  become_constant(formula, op == TAND ? FALSE_INDEX : TRUE_INDEX);
   numsimp++;
 }
 
 formulalist *link_sorted(std::vector<formulalist *> &cells) {
   std::reverse(cells.begin(), cells.end());
   std::stable_sort(cells.begin(), cells.end(), [](formulalist *a, formulalist *b) {
-    return sort_key(a->formula) < sort_key(b->formula);
+    return order_key(a->formula) < order_key(b->formula);
   });
   formulalist *head = nullptr;
   for (size_t i = cells.size(); i-- > 0;) {

@@ -34,7 +34,7 @@ void print_out(const char *stage) {
 
 void print_short() {
   printf("\n\n Statistics:\n");
-  printf("\n Number of propositional symbols (original): %u", numprops - 3);
+  printf("\n Number of propositional symbols (original): %u", numprops - FIRST_INPUT_INDEX);
   printf("\n Number of propositional symbols (after simplification): %u", numpropsple);
   // Only once the translation has begun does numtemp reach numprops.
   if (numtemp >= numprops)
@@ -44,8 +44,8 @@ void print_short() {
 }
 
 void print_really_short() {
-  printf("Stats: %u, %u, %u, %u, %u\n", numprops - 3, numpropsple, numtemp - numprops, numple,
-         numsimp);
+  printf("Stats: %u, %u, %u, %u, %u\n", numprops - FIRST_INPUT_INDEX, numpropsple,
+         numtemp - numprops, numple, numsimp);
 }
 
 const char *op_name(uint32_t op) {
@@ -67,7 +67,7 @@ static int is_true_always_clause(const tree *t) {
   if (t->op != TALWAYS || !t->first || t->first->op != TOR) return 0;
   const formulalist *operands = t->first->operands;
   return operands && operands->formula && operands->formula->op == CONSTANT &&
-         operands->formula->index == 0;
+         operands->formula->index == TRUE_INDEX;
 }
 
 // Input names print by name, fresh propositions as the fresh prefix and a
@@ -75,7 +75,7 @@ static int is_true_always_clause(const tree *t) {
 // writing them directly also covers a constant whose entry was never made.
 static void print_symbol(FILE *stream, const tree *t) {
   if (t->op == CONSTANT) {
-    fputs(t->index == 0 ? "true" : "false", stream);
+    fputs(t->index == TRUE_INDEX ? "true" : "false", stream);
     return;
   }
   if (t->index >= numprops) {

@@ -16,13 +16,15 @@ void add_definition(int symbol, tree *formula, formulalist **list) {
   *list = new_cell(create_tree(TALWAYS, implication, nullptr, nullptr), *list);
 }
 
+// One node, as hash_tree, but taking the stored list hash and hashing a leaf
+// by its operator.
 tree *tree_hash(tree *node) {
   if (!node) return nullptr;
   node->index = op_hash(node->op);
   if (node->op <= PROPOSITION) return node;
-  if (node->first) node->index = node->index * 31 + node->first->index;
-  if (node->second) node->index = node->index * 31 + node->second->index;
-  if (node->operands) node->index = node->index * 31 + node->operands->hash;
+  if (node->first) node->index = hash_step(node->index, node->first->index);
+  if (node->second) node->index = hash_step(node->index, node->second->index);
+  if (node->operands) node->index = hash_step(node->index, node->operands->hash);
   return node;
 }
 

@@ -26,15 +26,44 @@ enum : uint32_t {
   TUNLESS = 271,
 };
 
+// Symbol indexes: the constants true and false, then the input names in order
+// of first appearance from FIRST_INPUT_INDEX on, then the start proposition
+// (index `numprops`) and the other fresh propositions. Index 2 is never used.
+enum : uint32_t { TRUE_INDEX = 0, FALSE_INDEX = 1, FIRST_INPUT_INDEX = 3 };
+
 struct tree;
 struct position;
 
-// One cell of a singly linked list of formulas (operand lists, clause lists,
-// the translation's pending list).
+// Ownership. A formula tree owns its nodes: a node owns what `first`,
+// `second` and the cells of `operands` lead to, and freeing a node frees its
+// subtree (`delete_tree` unregisters the occurrences in it, `release_tree`
+// leaves the symbol table alone). `parent`, a head cell's `owner`, `pos` and a
+// position cell's `node` are back links and own nothing. A pass frees what it
+// removes; what a run keeps (the tree in `root`, the symbol table, the
+// renaming table, the clause list) lives until exit and is not freed.
+//
+// The translation to clauses shares subtrees instead of copying them:
+//  - a pending formula □(A → B) owns its two top nodes and A, but B may lie in
+//    the formula being translated;
+//  - a definition □(x → φ) owns its top nodes and x, but φ is the renamed
+//    subformula where it lies (its `parent` now leads to the definition's
+//    implication), and the renaming table's record for φ points at it too;
+//  - a negation that strong renaming registers is owned by its record until
+//    a definition takes it as its φ; `clean_ren_hash` frees those that none
+//    took, which are the recorded formulas without a parent;
+//  - a clause owns all its nodes: the rules build clauses from registered
+//    copies, and a pending formula that is already a clause gets a copy of
+//    its consequent before it joins the clause list.
+// A pending formula is not freed once translated: its antecedent stays a
+// registered occurrence in its symbol's position list.
+
+// One cell of a singly linked list of formulas: an operand list, the clause
+// list or the translation's pending list. Each cell owns the cells after it
+// and its formula (a pending formula only as said above).
 struct formulalist {
   uint32_t hash;         // hash of the list from this cell on (kept on heads)
   tree *formula;
-  tree *owner;           // node whose operand list starts here (kept on heads)
+  tree *owner;           // back link: node whose operand list starts here (kept on heads)
   formulalist *next;
 };
 
@@ -43,24 +72,28 @@ struct tree {
   uint32_t op;
   uint32_t index;        // constant number, symbol index or structural hash
   int32_t polarity;      // 1, -1, or 0 when not assigned
-  tree *first;
-  tree *second;
-  formulalist *operands; // operands of TAND / TOR
+  tree *first;           // owned (shared in the translation, see above)
+  tree *second;          // owned (shared in the translation, see above)
+  formulalist *operands; // operands of TAND / TOR: owned cells and formulas
   tree *parent;          // back link, owns nothing
-  position *pos;         // the node's own cell in a position list, if any;
-                         // lets the node leave its list in O(1)
+  position *pos;         // back link to the node's own cell in a position
+                         // list, if any; lets the node leave its list in O(1)
 };
 
 // One cell of a position list. Lists are doubly linked so that a node can
 // leave its list in constant time; they are walked from the front through
-// `next`, newest position first.
+// `next`, newest position first. The symbol-table entry owns its lists: a
+// proposition's cell is freed when its node leaves the tree, a constant's cell
+// only has its `node` cleared, and `st_Delete` frees what remains.
 struct position {
-  tree *node;            // null once a deleted constant's cell is cleared
+  tree *node;            // back link to the occurrence; null once a deleted
+                         // constant's cell is cleared
   position *next;
   position *prev;
 };
 
 // A symbol-table entry: a proposition, a fresh proposition or a constant.
+// Owns its name and its three position lists.
 struct p_node {
   char *name;            // owned copy; null for fresh propositions
   uint32_t index;
@@ -80,32 +113,86 @@ struct renamed_formula {
   uint32_t index;
   int32_t symbol;        // -x stands for the negation of proposition x
   int defined;
-  tree *formula;         // the renamed subformula itself, shared with the
-                         // formula it lies in and with its definition; a
-                         // negation made by strong renaming belongs to the
-                         // record (and to its definition once defined)
-  renamed_formula *next;
+  tree *formula;         // shared with the formula it lies in and with its
+                         // definition; a negation registered by strong
+                         // renaming is owned here until a definition takes it
+  renamed_formula *next; // owned: the other records under the same key
 };
 
 struct ren_entry {
   uint32_t op;           // key: op and index, 8 bytes
   uint32_t index;
-  renamed_formula *renamings;
+  renamed_formula *renamings;  // owned records, newest first
   UT_hash_handle hh;
 };
 
+// ---------------------------------------------------------------- options
+// The command line as one table: the settings that options change, with
+// their values at start, then every option in the order of the usage text.
+// The settings' globals (declared below, defined in globals.cpp), the
+// command-line reader and its usage text (main.cpp) and the tests' reset all
+// come from it. A row is one of
+//   SETTING(global, initial)          a process-wide int32_t setting
+//   FLAG(option, usage, ...)          an option without a value; the rest of
+//                                     the row is what it sets
+//   VALUE(option, usage, handler)     an option that takes the next argument,
+//                                     whatever it says, as its value; the
+//                                     handler in main.cpp reads it
+//   QUESTION(option, usage, handler)  an option that the handler in main.cpp
+//                                     answers at once, ending the run
+// `usage` is the option's part of the usage text: whole lines, or "" for an
+// option that shares the line of the one before it.
+#define SEPNF_OPTIONS(SETTING, FLAG, VALUE, QUESTION)                                             \
+  SETTING(verbose, 0)                                                                             \
+  SETTING(time_stamp, 0)                                                                          \
+  SETTING(ple, 0)                                                                                 \
+  SETTING(simp, 0)                                                                                \
+  SETTING(prenex, 0)                                                                              \
+  SETTING(antiprenex, 0)                                                                          \
+  SETTING(ppi_only, 0)                                                                            \
+  SETTING(improved_snf, 0)                                                                        \
+  SETTING(normal_renaming, 1)                                                                     \
+  SETTING(reuse_renaming, 0)                                                                      \
+  SETTING(strong_renaming, 0)                                                                     \
+  VALUE("-f", "  -f TEXT            the formula is TEXT\n", take_formula_text)                    \
+  VALUE("-i", "  -i FILE            read the formula from FILE\n", take_input_file)               \
+  VALUE("-o",                                                                                     \
+        "  -o FILE            write the clause set to FILE when the run succeeds\n"               \
+        "  -o -               write the clause set to standard output\n",                         \
+        take_output_file)                                                                         \
+  VALUE("-syntax", "  -syntax NAME       input syntax: native (the default) or common LTL\n",     \
+        take_syntax)                                                                              \
+  VALUE("-v", "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",    \
+        take_verbosity)                                                                           \
+  VALUE("-snf", "", take_verbosity)                                                               \
+  FLAG("-ple", "  -ple               pure-literal elimination\n", ple = 1)                        \
+  FLAG("-simp", "  -simp              simplification and constant propagation\n", simp = 1)       \
+  FLAG("-prenex", "  -prenex            move temporal operators outwards\n", prenex = 1)          \
+  FLAG("-aprenex", "  -aprenex           move temporal operators inwards\n", antiprenex = 1)      \
+  FLAG("-isnf", "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n", \
+       improved_snf = 1)                                                                          \
+  FLAG("-reuse_renaming",                                                                         \
+       "  -reuse_renaming    equal subformulas share one renaming proposition\n",                 \
+       normal_renaming = 0, reuse_renaming = 1, strong_renaming = 0)                              \
+  FLAG("-strong_renaming", "  -strong_renaming   negations of renamed formulas share it too\n",   \
+       normal_renaming = 0, reuse_renaming = 0, strong_renaming = 1)                              \
+  FLAG("-time_stamp", "  -time_stamp        stage reports end with the time of day\n",            \
+       time_stamp = 1)                                                                            \
+  FLAG("-ppi_only", "  -ppi_only          stop after preprocessing; no clause set\n",             \
+       ppi_only = 1)                                                                              \
+  FLAG("-ruletracker", "  -ruletracker       accepted, no effect\n", )                            \
+  FLAG("-printsnf", "  -printsnf          accepted, no effect\n", )                               \
+  QUESTION("-h", "  -h, --help         print this text and exit\n", print_usage)                  \
+  QUESTION("--help", "", print_usage)                                                             \
+  QUESTION("--version", "  --version          print the version and exit\n", print_version)
+
+// Stands for the kinds of rows that a use of the table leaves out.
+#define SEPNF_NO_ROW(...)
+
 // ---------------------------------------------------------------- globals
-extern int32_t verbose;
-extern int32_t time_stamp;
-extern int32_t ple;
-extern int32_t simp;
-extern int32_t prenex;
-extern int32_t antiprenex;
-extern int32_t ppi_only;
-extern int32_t improved_snf;
-extern int32_t normal_renaming;
-extern int32_t reuse_renaming;
-extern int32_t strong_renaming;
+#define SEPNF_DECLARE_SETTING(global, initial) extern int32_t global;
+SEPNF_OPTIONS(SEPNF_DECLARE_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
+#undef SEPNF_DECLARE_SETTING
 extern uint32_t numerrors;
 extern uint32_t numlines;
 extern uint32_t numcolumns;
@@ -158,10 +245,17 @@ formulalist *new_cell(tree *formula, formulalist *next);
 
 // Operand lists: equality, hashing, order.
 uint32_t op_hash(uint32_t op);  // HASH_JEN of the four bytes of op
+// The one step of every structural hash: the hash so far, then one more part.
+inline uint32_t hash_step(uint32_t hash, uint32_t part) { return hash * 31 + part; }
 int same_tree(tree *a, tree *b);
 int same_list(formulalist *a, formulalist *b);
+// One node from its operands' stored hashes; stores the node's and its
+// operand list's hash. Leaves are left alone.
 uint32_t hash_tree(tree *node);
 uint32_t hash_list(formulalist *list);
+// The key of the operand order, (op, index) as one number: sorted operand
+// lists are ascending in it, and equal formulas have equal keys.
+inline uint64_t order_key(const tree *t) { return (uint64_t(t->op) << 32) | t->index; }
 int formula_precedes(const tree *a, const tree *b);  // the operand order
 void sort_formulalist(formulalist **list);
 void split_formulalist(formulalist *list, formulalist **front, formulalist **back);
@@ -282,6 +376,9 @@ int rename_formula(tree *formula, formulalist **list);
 int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **list);
 int add_renaming(int symbol, tree *formula, formulalist **list);
 void add_definition(int symbol, tree *formula, formulalist **list);
+// One node from its operands' stored hashes, taking the list hash stored in
+// the head cell as it is; also overwrites a leaf's index. Used on the
+// negations that strong renaming registers.
 tree *tree_hash(tree *node);
 void print_ren_hash();
 void clean_ren_hash();
@@ -298,6 +395,8 @@ tree *create_clause(tree *antecedent, uint32_t op, tree *consequent);
 formulalist *insert_clause_list(tree *formula, formulalist *list);
 tree *remove_clause_list(formulalist **list);
 formulalist *move_clause_list(formulalist **source, formulalist *target);
+// The whole tree, operands first, in one walk: every operator node and
+// operand list gets the hash that hash_tree would give it bottom-up.
 tree *hash(tree *t);
 formulalist *simplify_constants_clause(formulalist *list);
 formulalist *remove_constants_clause(formulalist *list);

@@ -89,24 +89,25 @@ formulalist *move_clause_list(formulalist **source, formulalist *target) {
   return cell;
 }
 
-// Recomputes every structural hash of the tree in one walk, operands first.
+// Recomputes every structural hash of the tree in one walk, operands first,
+// where hash_tree and tree_hash do one node.
 tree *hash(tree *t) {
   if (!t) return nullptr;
   if (t->op == CONSTANT || t->op == PROPOSITION) return t;
   t->index = op_hash(t->op);
-  if (t->first) t->index = t->index * 31 + hash(t->first)->index;
-  if (t->second) t->index = t->index * 31 + hash(t->second)->index;
+  if (t->first) t->index = hash_step(t->index, hash(t->first)->index);
+  if (t->second) t->index = hash_step(t->index, hash(t->second)->index);
   if (t->operands) {
     uint32_t h = 0;
     for (formulalist *cell = t->operands; cell; cell = cell->next)
-      if (cell->formula) h = h * 31 + hash(cell->formula)->index;
+      if (cell->formula) h = hash_step(h, hash(cell->formula)->index);
     t->operands->hash = h;
-    t->index = t->index * 31 + h;
+    t->index = hash_step(t->index, h);
   }
   return t;
 }
 
-// X c and ◇ c over a constant c are just c.
+// ○c and ◇c over a constant c become c.
 formulalist *simplify_constants_clause(formulalist *list) {
   for (formulalist *cell = list; cell; cell = cell->next) {
     tree *wrapper = cell->formula;
@@ -120,14 +121,14 @@ formulalist *simplify_constants_clause(formulalist *list) {
   return list;
 }
 
-// Constants sort first, true before false: a leading true makes the whole
-// disjunction true, and leading falses add nothing unless they are all there is.
+// true ∨ φ becomes true; false ∨ φ becomes φ, and false alone stays. Constants
+// sort first, true before false, so only the front of the list is looked at.
 formulalist *remove_constants_clause(formulalist *list) {
-  if (is_constant(list->formula, 0)) {
+  if (is_constant(list->formula, TRUE_INDEX)) {
     list->next = delete_list(list->next);
     return list;
   }
-  while (is_constant(list->formula, 1) && list->next) {
+  while (is_constant(list->formula, FALSE_INDEX) && list->next) {
     formulalist *next = list->next;
     delete_tree(list->formula);
     free(list);
@@ -187,8 +188,10 @@ static tree *with_literal_operand(tree *t, formulalist **pending) {
 }
 
 // The disjuncts of `list` as literals and next-literals, plus at most one
-// sometime-literal (the first one) when no next-literal is present. Next
-// operands are renamed first, then the rest in list order.
+// sometime-literal (the first one) when no next-literal is present: ○φ
+// becomes ○x, that first ◇φ becomes ◇x, and any other disjunct that is not
+// a literal or a next-literal becomes x. Next operands are renamed first,
+// then the rest in list order.
 static formulalist *renamed_disjuncts(formulalist *list, formulalist **pending) {
   formulalist *head = nullptr;
   formulalist **tail = &head;
@@ -252,11 +255,19 @@ static tree *take_auxiliary() {
   return new_proposition(y, 1);
 }
 
+// Each rule below turns the pending formula □(A → B) into the clauses it
+// emits and the formulas it pushes, as written above it; x is the fresh
+// proposition that renames a formula φ, whose definition □(x → φ) is pushed
+// too (see renamed), and y is a new auxiliary proposition.
+
+// □(A → φ1 ∧ … ∧ φn) pushes □(A → φ1), …, □(A → φn).
 static void translate_and(tree *a, tree *b, formulalist **pending) {
   for (formulalist *cell = b->operands; cell; cell = cell->next)
     push(always_implies(copy_tree(a, 1), cell->formula), pending);
 }
 
+// □(A → ○l) and □(A → ◇l) over a literal l are emitted as they are;
+// □(A → ○φ) emits □(A → ○x), and □(A → ◇φ) emits □(A → ◇x).
 static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **pending) {
   if (is_literal(b->first)) {
     emit(copy_tree(u, 1));
@@ -267,6 +278,10 @@ static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **
   free(x);
 }
 
+// □(A → □φ) emits □(A → φ′), □(A → y) and □(y → ○y), and pushes
+// □(y → ○φ′), where φ′ is φ as a literal disjunction: a literal or a
+// disjunction stays (its disjuncts renamed as in renamed_disjuncts), any other
+// φ becomes x.
 static void translate_always(tree *a, tree *b, formulalist **pending) {
   tree *source = b->first;
   tree *phi = source->op == TOR ? renamed_disjunction(source, pending)
@@ -297,7 +312,10 @@ static void emit_pair(tree *p, tree *q1, tree *q2, bool next) {
   emit(always_implies(copy_tree(p, 1), d));
 }
 
-// φ U ψ and φ W ψ: y stands for "the eventuality is still pending".
+// □(A → φ U ψ) emits, with φ and ψ renamed unless they are literals,
+//   □(A → ◇ψ), □(A → φ ∨ ψ), □(A → y ∨ ψ), □(y → ○φ ∨ ○ψ), □(y → ○y ∨ ○ψ);
+// □(A → φ W ψ) emits the same but □(A → ◇ψ). y stands for "the eventuality
+// is still pending".
 static void translate_until(tree *a, tree *b, formulalist **pending) {
   tree *phi = renamed_unless_literal(b->first, pending);
   tree *psi = renamed_unless_literal(b->second, pending);
@@ -325,6 +343,9 @@ static tree *owned(tree *u) {
   return u;
 }
 
+// The rule for the consequent's operator. □(A → φ1 ∨ … ∨ φn) emits
+// □(A → l1 ∨ … ∨ ln), each φi a literal disjunct or renamed (see
+// renamed_disjuncts).
 static void translate_rule(tree *u, formulalist **pending) {
   tree *a = u->first->first;
   tree *b = u->first->second;
@@ -361,7 +382,7 @@ static void translate_rule(tree *u, formulalist **pending) {
   }
 }
 
-// □(s → □ψ) asserts ψ everywhere, which □(true → ψ) says directly.
+// □(s → □ψ) becomes □(true → ψ): both assert ψ everywhere.
 static tree *improved_start(tree *u) {
   tree *a = u->first->first;
   tree *b = u->first->second;
@@ -396,12 +417,13 @@ void get_snf_list(formulalist *list) {
 
 // ---------------------------------------------------------------- disjunctions
 
+// □(A → B) becomes □(¬A ∨ B), and □(true → B) becomes □B.
 static formulalist *clause_disjuncts(tree *implication) {
   tree *a = implication->first;
   tree *b = implication->second;
   implication->first = nullptr;
   implication->second = nullptr;
-  if (is_constant(a, 0)) {
+  if (is_constant(a, TRUE_INDEX)) {
     delete_tree(a);
     return tree_to_list(b, nullptr, TOR);
   }
@@ -420,6 +442,8 @@ static void to_disjunction(tree *implication) {
   update_parent(implication);
 }
 
+// Each clause in place: s becomes the disjunction (s), and □(A → B) a
+// disjunction as clause_disjuncts says, simplified and sorted.
 formulalist *get_disjunctions(formulalist *list) {
   for (formulalist *cell = list; cell; cell = cell->next) {
     tree *t = cell->formula;
@@ -437,10 +461,11 @@ formulalist *get_disjunctions(formulalist *list) {
 
 // ---------------------------------------------------------------- entry
 
+// true gives the clause set {s}, false gives {s, □¬s}.
 static formulalist *constant_clauses(tree *root_constant) {
   tree *s = start_node();
   formulalist *list = new_cell(create_tree(TOR, nullptr, nullptr, new_cell(s, nullptr)), nullptr);
-  if (root_constant->index == 1) {
+  if (root_constant->index == FALSE_INDEX) {
     tree *not_s = create_tree(TNOT, copy_tree(s, 1), nullptr, nullptr);
     tree *disjunction = create_tree(TOR, nullptr, nullptr, new_cell(not_s, nullptr));
     list->next = new_cell(create_tree(TALWAYS, disjunction, nullptr, nullptr), nullptr);
@@ -448,6 +473,7 @@ static formulalist *constant_clauses(tree *root_constant) {
   return list;
 }
 
+// φ gives the initial clause s and the clauses of the pending □(s → φ).
 tree *get_snf(tree *t) {
   if (!t) return nullptr;
   if (t->op == CONSTANT) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Entries by index, beside st_index: indexes are dense (the input names from
-// 3 on, then the fresh propositions), and every pass looks symbols up by
+// FIRST_INPUT_INDEX on, then the fresh propositions), and every pass looks symbols up by
 // index, so a direct look-up saves a hash-chain walk per occurrence.
 static std::vector<p_node *> entries_by_index;
 
@@ -33,14 +33,15 @@ uint32_t st_InsertEntry(const char *name) {
     entry->occurrences++;
     return entry->index;
   }
-  entry = create_p_node(copy_text(name), 0);
-  HASH_ADD_KEYPTR(hh_name, st_name, entry->name, strlen(entry->name), entry);
+  uint32_t index;
   if (strcmp(name, "true") == 0)
-    entry->index = 0;
+    index = TRUE_INDEX;
   else if (strcmp(name, "false") == 0)
-    entry->index = 1;
+    index = FALSE_INDEX;
   else
-    entry->index = numprops++;
+    index = numprops++;
+  entry = create_p_node(copy_text(name), index);
+  HASH_ADD_KEYPTR(hh_name, st_name, entry->name, strlen(entry->name), entry);
   add_to_index(entry);
   return entry->index;
 }
@@ -120,7 +121,7 @@ p_node *delete_prop_position(p_node *entry, tree *node) {
 
 p_node *insert_constant_position(p_node *entry, tree *node) {
   if (!entry) {
-    st_InsertEntry(node->index == 0 ? "true" : "false");
+    st_InsertEntry(node->index == TRUE_INDEX ? "true" : "false");
     entry = find_prop(node->index);
   }
   entry->constant_positions = insert_positions(node, entry->constant_positions);
@@ -130,7 +131,7 @@ p_node *insert_constant_position(p_node *entry, tree *node) {
 uint32_t countprops() {
   uint32_t count = 0;
   for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next))
-    if (entry->index >= 3 && entry->occurrences != 0) count++;
+    if (entry->index >= FIRST_INPUT_INDEX && entry->occurrences != 0) count++;
   return count;
 }
 
@@ -145,7 +146,7 @@ static void print_counts(p_node *entry) {
 
 void st_Print() {
   for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next)) {
-    if (entry->index == 0 || entry->index == 1) {
+    if (entry->index == TRUE_INDEX || entry->index == FALSE_INDEX) {
       printf(" Constant symbol: %s", entry->name);
       print_counts(entry);
       fputs("\n Occurrences: ", stdout);

@@ -216,8 +216,8 @@ tree *replace_parent(tree *node, tree *child) {
   return update_parent(node);
 }
 
-// The node, in its own record, turns into the constant `value` (0 true,
-// 1 false): whatever it held is deleted and it is registered as an
+// The node, in its own record, turns into the constant `value` (TRUE_INDEX
+// or FALSE_INDEX): whatever it held is deleted and it is registered as an
 // occurrence of the constant.
 tree *become_constant(tree *node, uint32_t value) {
   node->first = delete_tree(node->first);
@@ -259,19 +259,20 @@ uint32_t op_hash(uint32_t op) {
 uint32_t hash_list(formulalist *list) {
   uint32_t h = 0;
   for (; list; list = list->next)
-    if (list->formula) h = h * 31 + list->formula->index;
+    if (list->formula) h = hash_step(h, list->formula->index);
   return h;
 }
 
+// One node, from its operands' stored hashes (compare tree_hash, hash).
 uint32_t hash_tree(tree *node) {
   if (node->op == CONSTANT || node->op == PROPOSITION) return node->index;
   uint32_t h = op_hash(node->op);
-  if (node->first) h = h * 31 + node->first->index;
-  if (node->second) h = h * 31 + node->second->index;
+  if (node->first) h = hash_step(h, node->first->index);
+  if (node->second) h = hash_step(h, node->second->index);
   if (node->operands) {
     uint32_t list_hash = hash_list(node->operands);
     node->operands->hash = list_hash;
-    h = h * 31 + list_hash;
+    h = hash_step(h, list_hash);
   }
   node->index = h;
   return h;
@@ -279,9 +280,7 @@ uint32_t hash_tree(tree *node) {
 
 // ---------------------------------------------------------------- order
 
-int formula_precedes(const tree *a, const tree *b) {
-  return a->op < b->op || (a->op == b->op && a->index <= b->index);
-}
+int formula_precedes(const tree *a, const tree *b) { return order_key(a) <= order_key(b); }
 
 void split_formulalist(formulalist *list, formulalist **front, formulalist **back) {
   *front = list;
@@ -385,10 +384,10 @@ static const char *operator_label(uint32_t op) {
 
 static void print_node_line(tree *node) {
   if (node->op == CONSTANT) {
-    if (node->index == 0)
-      printf("TRUE (index:%u,pol:%d,pos:%p", 0u, node->polarity, (void *)node);
-    else if (node->index == 1)
-      printf("FALSE (index:%u,pol:%d,pos:%p", 1u, node->polarity, (void *)node);
+    if (node->index == TRUE_INDEX)
+      printf("TRUE (index:%u,pol:%d,pos:%p", TRUE_INDEX, node->polarity, (void *)node);
+    else if (node->index == FALSE_INDEX)
+      printf("FALSE (index:%u,pol:%d,pos:%p", FALSE_INDEX, node->polarity, (void *)node);
   } else if (node->op == PROPOSITION) {
     fputs("PROPOSITION: ", stdout);
     st_print_prop(node->index);

@@ -38,25 +38,23 @@ tree *disjunction(const std::vector<tree *> &formulas) {
 }
 
 
-// A short text of a literal-level formula, for comparing lists.
-std::string text_of(const tree *t) {
-  switch (t->op) {
-    case CONSTANT: return t->index == 0 ? "true" : "false";
-    case PROPOSITION: return "p" + std::to_string(t->index);
-    case TNOT: return "~" + text_of(t->first);
-    case TNEXT: return "O" + text_of(t->first);
-    case TSOMETIME: return "<>" + text_of(t->first);
-    default: return "op" + std::to_string(t->op);
-  }
-}
-
 std::vector<std::string> texts_of(formulalist *list) {
   std::vector<std::string> result;
-  for (; list; list = list->next) result.push_back(text_of(list->formula));
+  for (; list; list = list->next) result.push_back(formula_text(list->formula));
   return result;
 }
 
 // ---------------------------------------------------------------- shapes
+
+using CheckClause = RunStateTest;
+using ClauseList = RunStateTest;
+using CreateClause = RunStateTest;
+using FullHash = RunStateTest;
+using RemoveConstantsClause = RunStateTest;
+using ShapesByHand = RunStateTest;
+using SimplifyConstantsClause = RunStateTest;
+using Snf = RunStateTest;
+using SnfList = RunStateTest;
 
 struct ShapeCase {
   std::string formula;
@@ -65,11 +63,10 @@ struct ShapeCase {
 
 void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.formula; }
 
-class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+class Shapes : public RunStateTestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, TestsAgreeWithTheClauseForms) {
   const ShapeCase &c = GetParam();
-  reset_run_state();
   tree *t = parsed(c.formula);
   EXPECT_EQ(is_literal(t), c.literal);
   EXPECT_EQ(is_next_literal(t), c.next_literal);
@@ -98,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"[] (x -> ~(p & q))", 0, 0, 0, 0, 0},
         ShapeCase{"[] ((a U b) -> p)", 0, 0, 0, 0, 1}, ShapeCase{"[] (p | q)", 0, 0, 0, 0, 0}));
 
-TEST(ShapesByHand, NestedAndEmptyDisjunctions) {
-  reset_run_state();
+TEST_F(ShapesByHand, NestedAndEmptyDisjunctions) {
   tree *nested = disjunction({prop(3), disjunction({prop(4), prop(5)})});
   EXPECT_EQ(is_disjunction_literal_next(nested), 0);
   tree *empty = create_tree(TOR, nullptr, nullptr, nullptr);
@@ -109,7 +105,7 @@ TEST(ShapesByHand, NestedAndEmptyDisjunctions) {
   release_tree(empty);
 }
 
-TEST(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
+TEST_F(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
   struct {
     std::string formula;
     int result;
@@ -131,8 +127,7 @@ TEST(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
 
 // ---------------------------------------------------------------- building
 
-TEST(CreateClause, CopiesAndRegistersBothSides) {
-  reset_run_state();
+TEST_F(CreateClause, CopiesAndRegistersBothSides) {
   tree *t = parsed("a & b");
   tree *a = t->operands->formula;
   tree *b = t->operands->next->formula;
@@ -154,8 +149,7 @@ TEST(CreateClause, CopiesAndRegistersBothSides) {
   for (tree *made : {t, next, bare}) release_tree(made);
 }
 
-TEST(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
-  reset_run_state();
+TEST_F(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
   tree *p = prop(3);
   tree *q = prop(4);
   formulalist *list = insert_clause_list(p, nullptr);
@@ -174,24 +168,24 @@ TEST(ClauseList, InsertRemoveAndMoveWorkAtTheFront) {
 
 // ---------------------------------------------------------------- constants
 
-TEST(SimplifyConstantsClause, UnwrapsTemporalConstants) {
-  reset_run_state();
-  formulalist *list = list_of({unary(TNEXT, constant(1)), unary(TSOMETIME, constant(0)),
+TEST_F(SimplifyConstantsClause, UnwrapsTemporalConstants) {
+  formulalist *list = list_of({unary(TNEXT, constant(FALSE_INDEX)),
+                               unary(TSOMETIME, constant(TRUE_INDEX)),
                                unary(TNEXT, prop(3))});
   EXPECT_EQ(simplify_constants_clause(list), list);
-  EXPECT_EQ(texts_of(list), (std::vector<std::string>{"false", "true", "Op3"}));
+  EXPECT_EQ(texts_of(list), (std::vector<std::string>{"false", "true", "next(p3)"}));
   release_list(list);
 }
 
-TEST(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
+TEST_F(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
   struct {
     std::vector<tree *> list;
     std::vector<std::string> expected;
   } cases[] = {
-      {{constant(0), prop(3), unary(TNOT, prop(4))}, {"true"}},
-      {{constant(1), constant(1), prop(3)}, {"p3"}},
-      {{constant(1), unary(TNOT, prop(7))}, {"~p7"}},
-      {{constant(1)}, {"false"}},
+      {{constant(TRUE_INDEX), prop(3), unary(TNOT, prop(4))}, {"true"}},
+      {{constant(FALSE_INDEX), constant(FALSE_INDEX), prop(3)}, {"p3"}},
+      {{constant(FALSE_INDEX), unary(TNOT, prop(7))}, {"not(p7)"}},
+      {{constant(FALSE_INDEX)}, {"false"}},
       {{prop(3), prop(4)}, {"p3", "p4"}},
   };
   for (auto &c : cases) {
@@ -205,8 +199,7 @@ TEST(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
 
 // ---------------------------------------------------------------- hash
 
-TEST(FullHash, RecomputesEveryOperatorNodeFromTheLeavesUp) {
-  reset_run_state();
+TEST_F(FullHash, RecomputesEveryOperatorNodeFromTheLeavesUp) {
   tree *t = parsed("[] (a -> O (b | ~c)) & (a U b)");
   tree *u = copy_tree(t, 0);
   // Spoil every stored hash of the copy; the leaves keep their indexes.
@@ -240,8 +233,7 @@ tree *pending_formula(tree *antecedent, tree *consequent) {
   return unary(TALWAYS, create_tree(TIMPLY, antecedent, consequent, nullptr));
 }
 
-TEST(SnfList, ReportsAndDropsWhatItCannotTranslate) {
-  reset_run_state();
+TEST_F(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   tree *names = parsed("p & q");
   insert_pnew_node(numprops);
   numtemp = numprops + 1;
@@ -272,7 +264,7 @@ TEST(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   release_tree(names);
 }
 
-TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
+TEST_F(Snf, ConstantInputsNeedOnlyTheStartProposition) {
   for (uint32_t value : {0u, 1u}) {
     reset_run_state();
     tree *t = parsed(value == 0 ? "true" : "false");
@@ -284,7 +276,7 @@ TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
     size_t n = 0;
     for (formulalist *c = clauses; c; c = c->next) n++;
     EXPECT_EQ(n, value == 0 ? 1u : 2u);
-    EXPECT_EQ(text_of(clauses->formula->operands->formula), "p" + std::to_string(numprops));
+    EXPECT_EQ(formula_text(clauses->formula->operands->formula), "p" + std::to_string(numprops));
     release_tree(result);
     release_tree(t);
   }
@@ -292,14 +284,13 @@ TEST(Snf, ConstantInputsNeedOnlyTheStartProposition) {
 
 // □(s → ◇a0 ∨ … ∨ ◇a(n-1)): the first eventuality keeps its ◇, every other
 // one is renamed, and one definition clause is made for each.
-TEST(Snf, LongDisjunctionIsTranslatedInOnePass) {
-  reset_run_state();
+TEST_F(Snf, LongDisjunctionIsTranslatedInOnePass) {
   const uint32_t n = 100000;
-  numprops = 3 + n;
+  numprops = FIRST_INPUT_INDEX + n;
   formulalist *operands = nullptr;
   for (uint32_t i = n; i-- > 0;) {
-    insert_pnew_node(3 + i);
-    operands = new_cell(unary(TSOMETIME, prop(3 + i)), operands);
+    insert_pnew_node(FIRST_INPUT_INDEX + i);
+    operands = new_cell(unary(TSOMETIME, prop(FIRST_INPUT_INDEX + i)), operands);
   }
   tree *t = create_tree(TOR, nullptr, nullptr, operands);
   numtemp = numprops + 1;

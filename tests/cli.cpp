@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -92,8 +90,7 @@ CliResult run_cli(const CliRun &run) {
   for (const auto &entry : std::filesystem::directory_iterator(dir))
     result.dir_after.push_back(entry.path().filename().string());
   std::sort(result.dir_after.begin(), result.dir_after.end());
-  std::string cleanup = "rm -rf '" + dir + "'";
-  if (std::system(cleanup.c_str()) != 0) throw std::runtime_error("cleanup failed");
+  std::filesystem::remove_all(dir);
   return result;
 }
 

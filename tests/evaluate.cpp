@@ -51,7 +51,7 @@ std::vector<bool> evaluate(const tree *t, const lasso &word) {
   switch (t->op) {
     case CONSTANT:
       if (t->index > 1) throw std::invalid_argument("constant " + std::to_string(t->index));
-      return all(word, t->index == 0);
+      return all(word, t->index == TRUE_INDEX);
     case PROPOSITION:
       for (size_t i = 0; i < n; i++) result[i] = word.letters[i].at(t->index);
       return result;

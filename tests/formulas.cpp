@@ -5,13 +5,16 @@ void reset_run_state() {
   clean_ren_hash();
   clauses = nullptr;
   root = nullptr;
-  verbose = time_stamp = ple = simp = prenex = antiprenex = ppi_only = improved_snf = 0;
-  normal_renaming = 1;
-  reuse_renaming = strong_renaming = 0;
+#define RESET_SETTING(global, initial) global = initial;
+  SEPNF_OPTIONS(RESET_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
+#undef RESET_SETTING
   numerrors = numpropsple = numtemp = numsimp = numple = numprenex = 0;
   numlines = numcolumns = 1;
-  numprops = 3;
+  numprops = FIRST_INPUT_INDEX;
   fresh_prefix = "nnv";
+  input_name = "standard input";
+  indentation = 1;
+  tab = 4;
 }
 
 tree *parse_formula(const std::string &text) {
@@ -42,39 +45,50 @@ std::vector<tree *> formulas_of(formulalist *list) {
   return result;
 }
 
-std::string formula_text(tree *t) {
+std::string formula_text(const tree *t) {
   if (!t) return "null";
-  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
-  if (t->op == PROPOSITION) return find_prop(t->index)->name;
-  static const char *names[] = {"not", "and", "or", "imply", "iff", "onlyif",
+  if (t->op == CONSTANT) return t->index == TRUE_INDEX ? "true" : "false";
+  if (t->op == PROPOSITION) {
+    const p_node *entry = find_prop(t->index);
+    return entry && entry->name ? entry->name : "p" + std::to_string(t->index);
+  }
+  static const char *words[] = {"not", "and", "or", "imply", "iff", "onlyif",
                                 "next", "always", "sometime", "until", "unless"};
-  std::string out = t->op >= TNOT && t->op <= TUNLESS ? names[t->op - TNOT] : "op?";
+  std::string out =
+      t->op >= TNOT && t->op <= TUNLESS ? words[t->op - TNOT] : "op" + std::to_string(t->op);
   out += "(";
   std::string sep;
-  for (tree *operand : {t->first, t->second})
+  for (const tree *operand : {t->first, t->second})
     if (operand) out += sep + formula_text(operand), sep = ",";
-  for (formulalist *cell = t->operands; cell; cell = cell->next)
+  for (const formulalist *cell = t->operands; cell; cell = cell->next)
     out += sep + formula_text(cell->formula), sep = ",";
   return out + ")";
 }
 
-::testing::AssertionResult consistent_tree(tree *t, int p) {
-  if (t->polarity != p) return ::testing::AssertionFailure() << "polarity of " << formula_text(t);
-  if (t->op == CONSTANT || t->op == PROPOSITION) return ::testing::AssertionSuccess();
-  uint32_t stored = t->index;
-  if (hash_tree(t) != stored) return ::testing::AssertionFailure() << "stale hash at " << formula_text(t);
-  if (t->operands && t->operands->owner != t)
+::testing::AssertionResult consistent_tree(const tree *t, int p, const link_checks &checks) {
+  if (checks.polarities && t->polarity != p)
+    return ::testing::AssertionFailure() << "polarity of " << formula_text(t);
+  if (t->op == CONSTANT || t->op == PROPOSITION) {
+    if (checks.positions && !(t->pos && t->pos->node == t))
+      return ::testing::AssertionFailure() << "no position cell of its own: " << formula_text(t);
+    if (checks.constant_leaves && t->op == CONSTANT) ++*checks.constant_leaves;
+    return ::testing::AssertionSuccess();
+  }
+  tree copy = *t;
+  if (checks.hashes && hash_tree(&copy) != t->index)
+    return ::testing::AssertionFailure() << "stale hash at " << formula_text(t);
+  if (checks.owners && t->operands && t->operands->owner != t)
     return ::testing::AssertionFailure() << "owner at " << formula_text(t);
   int below = t->op == TNOT || t->op == TIMPLY ? -p : p;
-  for (tree *operand : {t->first, t->second}) {
+  for (const tree *operand : {t->first, t->second}) {
     if (!operand) continue;
     if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << formula_text(t);
-    auto result = consistent_tree(operand, operand == t->second ? p : below);
+    auto result = consistent_tree(operand, operand == t->second ? p : below, checks);
     if (!result) return result;
   }
-  for (formulalist *cell = t->operands; cell; cell = cell->next) {
+  for (const formulalist *cell = t->operands; cell; cell = cell->next) {
     if (cell->formula->parent != t) return ::testing::AssertionFailure() << "parent in " << formula_text(t);
-    auto result = consistent_tree(cell->formula, p);
+    auto result = consistent_tree(cell->formula, p, checks);
     if (!result) return result;
   }
   return ::testing::AssertionSuccess();

@@ -9,9 +9,19 @@
 
 #include "sepnf.h"
 
-// Puts every flag, counter and table back as a run starts, so that each test
-// reads as a run of its own.
+// Puts every setting, counter and table back as a run starts, so that each
+// test reads as a run of its own.
 void reset_run_state();
+
+// The fixtures of the unit tests: each test starts from a fresh run state,
+// so the tests pass in any order.
+class RunStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_run_state(); }
+};
+
+template <class Param>
+class RunStateTestWithParam : public RunStateTest, public ::testing::WithParamInterface<Param> {};
 
 // Parses a formula as the reader builds it (no linearisation) and returns
 // the tree it leaves in `root`.
@@ -25,13 +35,26 @@ void release_list(formulalist *list);
 formulalist *list_of(const std::vector<tree *> &formulas);
 std::vector<tree *> formulas_of(formulalist *list);
 
-// Prefix text of a tree: names, true/false, and op(operands...).
-std::string formula_text(tree *t);
+// Prefix text of a tree: names, true/false, and op(operands...) with the
+// operator's word (not, and, or, imply, iff, next, always, sometime, until,
+// unless). A proposition without a name (a fresh one) shows as p and its
+// index.
+std::string formula_text(const tree *t);
 
-// Every operand points back at its node, every head cell names its owner,
-// every stored hash is current, and the polarity is `p`, flipped under a
-// negation and in the antecedent of an implication.
-::testing::AssertionResult consistent_tree(tree *t, int p);
+// What consistent_tree checks besides the parent links, which it always
+// checks.
+struct link_checks {
+  bool hashes = true;      // every operator node's stored hash is current
+  bool owners = true;      // every operand list's head cell names its node
+  bool polarities = true;  // the polarity is the root's, flipped under a
+                           // negation and in the antecedent of an implication
+  bool positions = false;  // every leaf sits in its own position cell
+  size_t *constant_leaves = nullptr;  // when set, receives their number
+};
+
+// Every operand points back at its node, and the checks asked for hold; the
+// root has polarity `p`.
+::testing::AssertionResult consistent_tree(const tree *t, int p, const link_checks &checks = {});
 
 // Cells of a position list that still hold a node.
 size_t live_cells(const position *list);

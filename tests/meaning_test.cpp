@@ -38,7 +38,9 @@ std::string truth_text(const std::vector<bool> &values) {
   return text;
 }
 
-TEST(Evaluator, ValuesAtEveryPositionOfALasso) {
+using Evaluator = RunStateTest;
+
+TEST_F(Evaluator, ValuesAtEveryPositionOfALasso) {
   struct Case {
     const char *formula;
     std::vector<std::string> positions;
@@ -296,7 +298,7 @@ std::string disagreement(const check &c, const std::string &input, std::mt19937 
 
 void PrintTo(const check &c, std::ostream *out) { *out << c.name; }
 
-class Meaning : public ::testing::TestWithParam<check> {};
+class Meaning : public RunStateTestWithParam<check> {};
 
 TEST_P(Meaning, KeptOnRandomFormulasAndWords) {
   const check &c = GetParam();

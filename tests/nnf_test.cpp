@@ -16,12 +16,8 @@ uint32_t index_of(const char *name) {
   return 2;
 }
 
-class Nnf : public ::testing::Test {
+class Nnf : public RunStateTest {
  protected:
-  void SetUp() override {
-    st_Delete();
-    numprops = 3;
-  }
   tree *normalise(const char *formula) {
     tree *t = linearise(parse_formula(formula), 1);
     return get_nnf(t, 1);
@@ -71,11 +67,11 @@ TEST_F(Nnf, RewritesAsTheTablesSay) {
 TEST_F(Nnf, NegatedConstantMovesBetweenConstantLists) {
   tree *result = normalise("a & ~true");
   ASSERT_EQ(formula_text(result), "and(a,false)");
-  p_node *truth = find_prop(0);
+  p_node *truth = find_prop(TRUE_INDEX);
   ASSERT_NE(truth, nullptr);
   EXPECT_NE(truth->constant_positions, nullptr);  // the cleared cell stays
   EXPECT_EQ(live_cells(truth->constant_positions), 0u);
-  p_node *falsity = find_prop(1);
+  p_node *falsity = find_prop(FALSE_INDEX);
   ASSERT_NE(falsity, nullptr);
   ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
   EXPECT_EQ(falsity->constant_positions->node, result->operands->next->formula);

@@ -12,10 +12,7 @@
 
 namespace {
 
-class Propagation : public ::testing::Test {
- protected:
-  void SetUp() override { reset_run_state(); }
-};
+using Propagation = RunStateTest;
 
 // Parses and linearises a formula, as the driver does.
 tree *linearised(const char *text) {
@@ -25,52 +22,9 @@ tree *linearised(const char *text) {
   return root;
 }
 
-const char *name_of(uint32_t op) {
-  switch (op) {
-    case TNOT: return "not";
-    case TAND: return "and";
-    case TOR: return "or";
-    case TIMPLY: return "imp";
-    case TNEXT: return "next";
-    case TALWAYS: return "always";
-    case TSOMETIME: return "sometime";
-    case TUNTIL: return "until";
-    case TUNLESS: return "unless";
-    default: return "?";
-  }
-}
-
-std::string render(const tree *t) {
-  if (!t) return "null";
-  if (t->op == CONSTANT) return t->index == 0 ? "true" : "false";
-  if (t->op == PROPOSITION) return find_prop(t->index)->name;
-  std::string text = std::string(name_of(t->op)) + "(";
-  std::vector<const tree *> operands;
-  if (t->first) operands.push_back(t->first);
-  if (t->second) operands.push_back(t->second);
-  for (const formulalist *cell = t->operands; cell; cell = cell->next) operands.push_back(cell->formula);
-  for (size_t i = 0; i < operands.size(); i++) text += (i ? "," : "") + render(operands[i]);
-  return text + ")";
-}
-
-// Every operand points back at its node; every leaf sits in its own cell.
-// Returns the number of constant leaves.
-unsigned check_links(const tree *t, const tree *parent) {
-  EXPECT_EQ(t->parent, parent) << render(t);
-  if (t->op == CONSTANT || t->op == PROPOSITION) {
-    EXPECT_TRUE(t->pos != nullptr && t->pos->node == t) << render(t);
-    return t->op == CONSTANT;
-  }
-  unsigned constants = 0;
-  if (t->first) constants += check_links(t->first, t);
-  if (t->second) constants += check_links(t->second, t);
-  for (const formulalist *cell = t->operands; cell; cell = cell->next) constants += check_links(cell->formula, t);
-  return constants;
-}
-
-unsigned live_cells(uint32_t constant) {
+size_t live_constant_cells(uint32_t constant) {
   const p_node *entry = find_prop(constant);
-  unsigned live = 0;
+  size_t live = 0;
   for (const position *cell = entry ? entry->constant_positions : nullptr; cell; cell = cell->next) {
     if (cell->node) {
       EXPECT_EQ(cell->node->op, CONSTANT);
@@ -83,7 +37,14 @@ unsigned live_cells(uint32_t constant) {
 // The tree is consistent and no live constant cell refers to a node outside it.
 void expect_consistent(const tree *t) {
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(check_links(t, nullptr), live_cells(0) + live_cells(1));
+  EXPECT_EQ(t->parent, nullptr);
+  size_t constants = 0;
+  link_checks checks;
+  checks.hashes = checks.owners = checks.polarities = false;
+  checks.positions = true;
+  checks.constant_leaves = &constants;
+  EXPECT_TRUE(consistent_tree(t, 1, checks));
+  EXPECT_EQ(constants, live_constant_cells(TRUE_INDEX) + live_constant_cells(FALSE_INDEX));
 }
 
 struct SweepCase {
@@ -145,7 +106,7 @@ TEST_F(Propagation, SweepsRewriteByTheParentsOperator) {
     SetUp();
     tree *t = linearised(c.formula);
     for (int i = 0; i < c.sweeps; i++) do_constant_propagation();
-    EXPECT_EQ(render(t), c.expected) << c.formula;
+    EXPECT_EQ(formula_text(t), c.expected) << c.formula;
     EXPECT_EQ(numsimp, c.steps) << c.formula;
     expect_consistent(t);
     release_tree(t);
@@ -155,7 +116,7 @@ TEST_F(Propagation, SweepsRewriteByTheParentsOperator) {
 TEST_F(Propagation, DeletedOperandsLeaveTheSymbolTable) {
   tree *t = linearised("false -> (b & c)");
   do_constant_propagation();
-  EXPECT_EQ(render(t), "true");
+  EXPECT_EQ(formula_text(t), "true");
   for (uint32_t index : {3u, 4u}) {
     const p_node *entry = find_prop(index);
     EXPECT_EQ(entry->occurrences, 0u);
@@ -168,7 +129,7 @@ TEST_F(Propagation, DeletedOperandsLeaveTheSymbolTable) {
 TEST_F(Propagation, NegatedAntecedentKeepsItsSubtree) {
   tree *t = linearised("(a U b) -> false");
   do_constant_propagation();
-  ASSERT_EQ(render(t), "not(until(a,b))");
+  ASSERT_EQ(formula_text(t), "not(until(a,b))");
   EXPECT_EQ(t->polarity, 0);  // a new negation has no polarity yet
   EXPECT_EQ(find_prop(3)->negative, 1u);
   EXPECT_EQ(find_prop(4)->negative, 1u);
@@ -179,7 +140,7 @@ TEST_F(Propagation, NegatedAntecedentKeepsItsSubtree) {
 TEST_F(Propagation, OccurrencesOfTheTwoConstantsInOneFormula) {
   tree *t = linearised("(true & a) | (false & b) | c");
   do_constant_propagation();
-  EXPECT_EQ(render(t), "or(a,c)");  // the conjunction with false became false and left the list
+  EXPECT_EQ(formula_text(t), "or(a,c)");  // the conjunction with false became false and left the list
   EXPECT_EQ(numsimp, 4u);
   expect_consistent(t);
   release_tree(t);
@@ -217,7 +178,7 @@ TEST_F(Propagation, MissingOccurrenceOrParentDoesNothing) {
   tree *stray = tree_op(new_tree(), CONSTANT);
   do_truth_propagation(stray, t);
   do_falsity_propagation(stray, t);
-  EXPECT_EQ(render(t), "until(a,b)");
+  EXPECT_EQ(formula_text(t), "until(a,b)");
   EXPECT_EQ(numsimp, 0u);
   free(stray);
   release_tree(t);

@@ -6,20 +6,11 @@
 #include <vector>
 
 #include "cli.h"
+#include "formulas.h"
 #include "parser.hpp"
 #include "sepnf.h"
 
 namespace {
-
-// Fresh reader and symbol-table state, so each case reads as a whole run.
-void reset_reader() {
-  st_Delete();
-  numprops = 3;
-  numlines = 1;
-  numcolumns = 1;
-  numerrors = 0;
-  root = nullptr;
-}
 
 struct TokenCase {
   std::string text;
@@ -30,11 +21,10 @@ struct TokenCase {
 
 void PrintTo(const TokenCase &c, std::ostream *os) { *os << c.text; }
 
-class ScannerTest : public ::testing::TestWithParam<TokenCase> {};
+class ScannerTest : public RunStateTestWithParam<TokenCase> {};
 
 TEST_P(ScannerTest, TokensNamesAndCounters) {
   const TokenCase &c = GetParam();
-  reset_reader();
   yy_scan_string(c.text.c_str());
   std::vector<int> tokens;
   std::vector<std::string> names;
@@ -108,58 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"p /* open\n\ncomment", {N}, {"p"}, 3, 8}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
-// Writes a tree compactly: names, true/false, and operator(operands).
-std::string show(const tree *t) {
-  if (!t) return "null";
-  switch (t->op) {
-    case CONSTANT: return t->index == 0 ? "true" : "false";
-    case PROPOSITION: return find_prop(t->index)->name;
-    default: break;
-  }
-  std::string text;
-  switch (t->op) {
-    case TNOT: text = "~"; break;
-    case TAND: text = "&"; break;
-    case TOR: text = "|"; break;
-    case TIMPLY: text = "->"; break;
-    case TIFF: text = "<->"; break;
-    case TNEXT: text = "O"; break;
-    case TALWAYS: text = "[]"; break;
-    case TSOMETIME: text = "<>"; break;
-    case TUNTIL: text = "U"; break;
-    case TUNLESS: text = "W"; break;
-    default: text = "?" + std::to_string(t->op);
-  }
-  text += "(";
-  const char *separator = "";
-  for (const tree *child : {t->first, t->second}) {
-    if (!child) continue;
-    text += separator + show(child);
-    separator = ",";
-  }
-  for (const formulalist *cell = t->operands; cell; cell = cell->next) {
-    text += separator + show(cell->formula);
-    separator = ",";
-  }
-  return text + ")";
-}
-
-// Every operand points back at its node and is hashed as the node expects.
-void expect_linked(const tree *t) {
-  if (t->op == CONSTANT || t->op == PROPOSITION) return;
-  for (const tree *child : {t->first, t->second})
-    if (child) {
-      EXPECT_EQ(child->parent, t);
-      expect_linked(child);
-    }
-  for (const formulalist *cell = t->operands; cell; cell = cell->next) {
-    EXPECT_EQ(cell->formula->parent, t);
-    expect_linked(cell->formula);
-  }
-  tree copy = *t;
-  EXPECT_EQ(hash_tree(&copy), t->index);
-}
-
 struct GrammarCase {
   std::string text;
   std::string tree;
@@ -167,19 +105,21 @@ struct GrammarCase {
 
 void PrintTo(const GrammarCase &c, std::ostream *os) { *os << c.text; }
 
-class GrammarTest : public ::testing::TestWithParam<GrammarCase> {};
+class GrammarTest : public RunStateTestWithParam<GrammarCase> {};
 
 TEST_P(GrammarTest, BuildsTree) {
   const GrammarCase &c = GetParam();
-  reset_reader();
   yy_scan_string(c.text.c_str());
   EXPECT_EQ(yyparse(), 0);
   yylex_destroy();
   ASSERT_EQ(numerrors, 0u);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->parent, nullptr);
-  EXPECT_EQ(show(root), c.tree);
-  expect_linked(root);
+  EXPECT_EQ(formula_text(root), c.tree);
+  // The reader hashes every node but leaves the head cells' owner unset.
+  link_checks checks;
+  checks.owners = false;
+  EXPECT_TRUE(consistent_tree(root, 0, checks));
 }
 
 // Operand lists come out sorted: propositions by order of first appearance,
@@ -187,24 +127,24 @@ TEST_P(GrammarTest, BuildsTree) {
 INSTANTIATE_TEST_SUITE_P(
     Grouping, GrammarTest,
     ::testing::Values(
-        GrammarCase{"p & q | r", "&(p,|(q,r))"},
-        GrammarCase{"p | q & r", "|(p,&(q,r))"},
-        GrammarCase{"p -> q -> r", "->(p,->(q,r))"},
-        GrammarCase{"p <-> q <-> r", "<->(p,<->(q,r))"},
-        GrammarCase{"p & q -> r", "->(&(p,q),r)"},
-        GrammarCase{"p -> q & r", "->(p,&(q,r))"},
-        GrammarCase{"p U q -> r", "U(p,->(q,r))"},
-        GrammarCase{"p -> q U r", "->(p,U(q,r))"},
-        GrammarCase{"p -> q & r | s U t", "->(p,U(&(q,|(r,s)),t))"},
-        GrammarCase{"p W q until r unless s", "W(p,U(q,W(r,s)))"},
-        GrammarCase{"not p & q", "&(q,~(p))"},
-        GrammarCase{"always p U q", "U([](p),q)"},
-        GrammarCase{"[] p -> <> q", "->([](p),<>(q))"},
-        GrammarCase{"O p & next q", "&(O(p),O(q))"},
-        GrammarCase{"p <- q", "->(q,p)"},
-        GrammarCase{"p <= q -> r", "->(->(q,r),p)"},
-        GrammarCase{"not not p", "~(~(p))"},
-        GrammarCase{"-(p | q)", "~(|(p,q))"}),
+        GrammarCase{"p & q | r", "and(p,or(q,r))"},
+        GrammarCase{"p | q & r", "or(p,and(q,r))"},
+        GrammarCase{"p -> q -> r", "imply(p,imply(q,r))"},
+        GrammarCase{"p <-> q <-> r", "iff(p,iff(q,r))"},
+        GrammarCase{"p & q -> r", "imply(and(p,q),r)"},
+        GrammarCase{"p -> q & r", "imply(p,and(q,r))"},
+        GrammarCase{"p U q -> r", "until(p,imply(q,r))"},
+        GrammarCase{"p -> q U r", "imply(p,until(q,r))"},
+        GrammarCase{"p -> q & r | s U t", "imply(p,until(and(q,or(r,s)),t))"},
+        GrammarCase{"p W q until r unless s", "unless(p,until(q,unless(r,s)))"},
+        GrammarCase{"not p & q", "and(q,not(p))"},
+        GrammarCase{"always p U q", "until(always(p),q)"},
+        GrammarCase{"[] p -> <> q", "imply(always(p),sometime(q))"},
+        GrammarCase{"O p & next q", "and(next(p),next(q))"},
+        GrammarCase{"p <- q", "imply(q,p)"},
+        GrammarCase{"p <= q -> r", "imply(imply(q,r),p)"},
+        GrammarCase{"not not p", "not(not(p))"},
+        GrammarCase{"-(p | q)", "not(or(p,q))"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,18 +154,19 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"FALSE.", "false"},
         GrammarCase{"((( p )))", "p"},
         GrammarCase{"[[p]]", "p"},
-        GrammarCase{"p & p", "&(p,p)"},
-        GrammarCase{"(p & q) & r", "&(p,q,r)"},
-        GrammarCase{"p & (q & r)", "&(p,q,r)"},
-        GrammarCase{"a & (b & a)", "&(a,a,b)"},
-        GrammarCase{"(b | c) | (a | b)", "|(b,b,c,a)"},
-        GrammarCase{"p & (q | r)", "&(p,|(q,r))"},
-        GrammarCase{"~p & true & q & false", "&(true,false,q,~(p))"},
-        GrammarCase{"P | p", "|(p,p)"}),
+        GrammarCase{"p & p", "and(p,p)"},
+        GrammarCase{"(p & q) & r", "and(p,q,r)"},
+        GrammarCase{"p & (q & r)", "and(p,q,r)"},
+        GrammarCase{"a & (b & a)", "and(a,a,b)"},
+        GrammarCase{"(b | c) | (a | b)", "or(b,b,c,a)"},
+        GrammarCase{"p & (q | r)", "and(p,or(q,r))"},
+        GrammarCase{"~p & true & q & false", "and(true,false,q,not(p))"},
+        GrammarCase{"P | p", "or(p,p)"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
-TEST(Grammar, NamesAreNumberedInOrderOfFirstAppearance) {
-  reset_reader();
+using Grammar = RunStateTest;
+
+TEST_F(Grammar, NamesAreNumberedInOrderOfFirstAppearance) {
   yy_scan_string("q & (p | Q) & true");
   yyparse();
   yylex_destroy();

@@ -14,8 +14,7 @@ namespace {
 
 enum Mode { NORMAL, REUSE, STRONG };
 
-void reset_state(Mode mode) {
-  reset_run_state();
+void use_mode(Mode mode) {
   normal_renaming = mode == NORMAL;
   reuse_renaming = mode == REUSE;
   strong_renaming = mode == STRONG;
@@ -91,10 +90,16 @@ void release_definitions_and(formulalist *list, tree *t) {
   release_tree(t);
 }
 
+using AddDefinition = RunStateTest;
+using NormalRenaming = RunStateTest;
+using ReuseRenaming = RunStateTest;
+using StrongRenaming = RunStateTest;
+using TreeHash = RunStateTest;
+
 const uint32_t AND_PQ = op_hash(TAND) * 31u + 97u;  // p ∧ q over indexes 3 and 4
 
-TEST(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
-  reset_state(NORMAL);
+TEST_F(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
+  use_mode(NORMAL);
   tree *t = formulas("O (p & q) & <> (p & q)");
   tree *first = operand(t, 0)->first;
   tree *pq = copy_tree(first, 0);
@@ -111,8 +116,8 @@ TEST(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
   release_definitions_and(list, t);
 }
 
-TEST(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
-  reset_state(REUSE);
+TEST_F(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
+  use_mode(REUSE);
   tree *t = formulas("O (p & q) & <> (p & q)");
   tree *pq = copy_tree(operand(t, 0)->first, 0);
   formulalist *list = nullptr;
@@ -135,8 +140,8 @@ TEST(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
   release_definitions_and(list, t);
 }
 
-TEST(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
-  reset_state(REUSE);
+TEST_F(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
+  use_mode(REUSE);
   tree *t = formulas("O (p & q) & <> (p & r)");
   tree *pr = operand(t, 1)->first;
   pr->index = AND_PQ;  // a collision with p ∧ q
@@ -153,8 +158,8 @@ TEST(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
   release_definitions_and(list, t);
 }
 
-TEST(ReuseRenaming, EqualStructureWithDifferentStoredHashIsNotShared) {
-  reset_state(REUSE);
+TEST_F(ReuseRenaming, EqualStructureWithDifferentStoredHashIsNotShared) {
+  use_mode(REUSE);
   tree *t = formulas("O (p & q) & <> (p & q)");
   operand(t, 1)->first->index += 1;
   formulalist *list = nullptr;
@@ -164,8 +169,8 @@ TEST(ReuseRenaming, EqualStructureWithDifferentStoredHashIsNotShared) {
   release_definitions_and(list, t);
 }
 
-TEST(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
-  reset_state(STRONG);
+TEST_F(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
+  use_mode(STRONG);
   tree *t = formulas("O (p & q) & <> (p & q)");
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
@@ -189,8 +194,8 @@ TEST(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
 
 // A formula met under a negative symbol only: its positive occurrence needs a
 // proposition of its own, with a definition.
-TEST(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
-  reset_state(STRONG);
+TEST_F(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
+  use_mode(STRONG);
   tree *t = formulas("O (~p | ~q) & <> (p & q)");
   tree *pq = copy_tree(operand(t, 1)->first, 0);
   formulalist *list = nullptr;
@@ -208,8 +213,8 @@ TEST(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
 // The negation of an until formula is not registered: its negation normal
 // form never leads back to the formula, and over nested untils it grows
 // exponentially.
-TEST(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
-  reset_state(STRONG);
+TEST_F(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
+  use_mode(STRONG);
   tree *t = formulas("O (p U q) & <> (p U q)");
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
@@ -222,8 +227,8 @@ TEST(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
 
 // A formula registered by the chain but not yet defined gets its definition
 // when it is renamed, over the registered formula itself.
-TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
-  reset_state(STRONG);
+TEST_F(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
+  use_mode(STRONG);
   tree *t = formulas("O (p & q) & <> (p & q)");
   tree *stale = operand(t, 0)->first;
   stale->index += 1;  // as after an in-place change below it
@@ -247,8 +252,7 @@ TEST(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   release_definitions_and(list, t);
 }
 
-TEST(TreeHash, RecomputesTheRootFromStoredOperandValues) {
-  reset_state(NORMAL);
+TEST_F(TreeHash, RecomputesTheRootFromStoredOperandValues) {
   tree *t = formulas("~p & (p | q)");
   tree *negation = operand(t, 0);
   negation->index = 0;
@@ -262,8 +266,7 @@ TEST(TreeHash, RecomputesTheRootFromStoredOperandValues) {
   release_tree(t);
 }
 
-TEST(AddDefinition, PutsTheDefinitionInFront) {
-  reset_state(NORMAL);
+TEST_F(AddDefinition, PutsTheDefinitionInFront) {
   tree *t = formulas("p & q");
   formulalist *list = new_cell(operand(t, 1), nullptr);
   add_definition(5, operand(t, 0), &list);

@@ -26,12 +26,8 @@ tree *prop(const char *name) {
 tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
 
 
-class Simp : public ::testing::Test {
+class Simp : public RunStateTest {
  protected:
-  void SetUp() override {
-    st_Delete();
-    numprops = 3;
-  }
   // Parses and linearises, optionally puts the formula into negation normal
   // form, simplifies it and returns it with the number of steps counted.
   tree *simplify(const char *formula, bool nnf, uint32_t *steps) {
@@ -109,7 +105,7 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
     EXPECT_EQ(entry->negative_positions, nullptr) << name;
   }
   EXPECT_EQ(countprops(), 0u);
-  p_node *falsity = find_prop(1);
+  p_node *falsity = find_prop(FALSE_INDEX);
   ASSERT_NE(falsity, nullptr);
   ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
   EXPECT_EQ(falsity->constant_positions->node, result);
@@ -129,9 +125,9 @@ TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
   formulalist *result = simplify_list(list_of({falsity, negation}), TOR);
   ASSERT_EQ(formulas_of(result), std::vector<tree *>{falsity});
   EXPECT_EQ(formula_text(falsity), "true");
-  EXPECT_EQ(live_cells(find_prop(1)->constant_positions), 0u);
-  ASSERT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
-  EXPECT_EQ(find_prop(0)->constant_positions->node, falsity);
+  EXPECT_EQ(live_cells(find_prop(FALSE_INDEX)->constant_positions), 0u);
+  ASSERT_EQ(live_cells(find_prop(TRUE_INDEX)->constant_positions), 1u);
+  EXPECT_EQ(find_prop(TRUE_INDEX)->constant_positions->node, falsity);
   release_list(result);
 }
 
@@ -139,7 +135,7 @@ TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
   uint32_t steps;
   tree *result = simplify("a -> a", false, &steps);
   EXPECT_EQ(entry_of("a")->occurrences, 0u);
-  EXPECT_EQ(live_cells(find_prop(0)->constant_positions), 1u);
+  EXPECT_EQ(live_cells(find_prop(TRUE_INDEX)->constant_positions), 1u);
   release_tree(result);
 }
 

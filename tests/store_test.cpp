@@ -12,13 +12,7 @@
 
 namespace {
 
-class Store : public ::testing::Test {
- protected:
-  void SetUp() override {
-    st_Delete();
-    numprops = 3;
-  }
-};
+using Store = RunStateTest;
 
 tree *prop(uint32_t index, int polarity = 1) {
   tree *node = tree_op(new_tree(), PROPOSITION);
@@ -86,7 +80,7 @@ TEST_F(Store, HashesFollowTheOperatorHashAndOperandIndexes) {
 TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
   tree *disjunction = op_node(TOR, 5);
   tree *p4 = prop(4);
-  tree *falsity = constant(1);
+  tree *falsity = constant(FALSE_INDEX);
   tree *p3 = prop(3);
   formulalist *list = list_of({disjunction, p4, falsity, p3});
   sort_formulalist(&list);
@@ -208,14 +202,14 @@ TEST_F(Store, CopiesRegisterOccurrencesOnlyWhenAsked) {
 TEST_F(Store, DeletingUnregistersAndClearsConstantCells) {
   uint32_t a = st_InsertEntry("a");
   st_InsertEntry("true");
-  tree *t = create_tree(TOR, nullptr, nullptr, list_of({constant(0), prop(a, -1)}));
+  tree *t = create_tree(TOR, nullptr, nullptr, list_of({constant(TRUE_INDEX), prop(a, -1)}));
   register_leaves(t);
   tree *truth = t->operands->formula;
-  EXPECT_EQ(find_prop(0)->constant_positions->node, truth);
+  EXPECT_EQ(find_prop(TRUE_INDEX)->constant_positions->node, truth);
 
   delete_tree(t);
-  ASSERT_NE(find_prop(0)->constant_positions, nullptr);
-  EXPECT_EQ(find_prop(0)->constant_positions->node, nullptr);
+  ASSERT_NE(find_prop(TRUE_INDEX)->constant_positions, nullptr);
+  EXPECT_EQ(find_prop(TRUE_INDEX)->constant_positions->node, nullptr);
   EXPECT_EQ(find_prop(a)->occurrences, 0u);
   EXPECT_EQ(find_prop(a)->negative, 0u);
   EXPECT_EQ(find_prop(a)->negative_positions, nullptr);
@@ -273,7 +267,7 @@ TEST_F(Store, ReplaceParentKeepsTheRecordAndMovesTheOccurrence) {
 }
 
 TEST_F(Store, SymbolTableNumbersNamesAndCountsOccurrences) {
-  EXPECT_EQ(find_prop(0), nullptr);
+  EXPECT_EQ(find_prop(TRUE_INDEX), nullptr);
   EXPECT_EQ(st_InsertEntry("p"), 3u);
   EXPECT_EQ(st_InsertEntry("q"), 4u);
   EXPECT_EQ(st_InsertEntry("p"), 3u);
@@ -297,11 +291,11 @@ TEST_F(Store, SymbolTableNumbersNamesAndCountsOccurrences) {
 }
 
 TEST_F(Store, InsertConstantPositionCreatesTheMissingEntry) {
-  tree *falsity = constant(1);
+  tree *falsity = constant(FALSE_INDEX);
   insert_constant_position(nullptr, falsity);
-  ASSERT_NE(find_prop(1), nullptr);
-  EXPECT_EQ(find_prop(1)->occurrences, 1u);
-  EXPECT_EQ(find_prop(1)->constant_positions->node, falsity);
+  ASSERT_NE(find_prop(FALSE_INDEX), nullptr);
+  EXPECT_EQ(find_prop(FALSE_INDEX)->occurrences, 1u);
+  EXPECT_EQ(find_prop(FALSE_INDEX)->constant_positions->node, falsity);
   EXPECT_EQ(numprops, 3u);
   release_tree(falsity);
 }

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "formulas.h"
 #include "sepnf.h"
 
 namespace {
 
-class WriterTest : public ::testing::Test {
+class WriterTest : public RunStateTest {
  protected:
   // Symbols p (3), q (4), an input name that looks fresh (5), then fresh
   // propositions from 6 on, as after reading "p q nnv1".
   void SetUp() override {
-    st_Delete();
-    numprops = 3;
+    RunStateTest::SetUp();
     p = st_InsertEntry("p");
     q = st_InsertEntry("q");
     lookalike = st_InsertEntry("nnv1");
