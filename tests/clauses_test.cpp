@@ -300,6 +300,18 @@ TEST_F(Snf, LongDisjunctionIsTranslatedInOnePass) {
   for (formulalist *c = result->operands; c; c = c->next) count++;
   // n − 1 definitions, the big clause and the initial clause.
   EXPECT_EQ(count, n + 1);
+  // The clauses own copies; what stays of the translation is the input and
+  // the first pending formula □(s′ → input), which only the start
+  // proposition's position list still holds once the clauses are gone.
+  release_tree(result);
+  for (position *cell = find_prop(numprops)->positive_positions; cell; cell = cell->next) {
+    if (!cell->node) continue;
+    tree *pending = cell->node->parent->parent;
+    pending->first->second = nullptr;
+    release_tree(pending);
+    break;
+  }
+  release_tree(t);
 }
 
 }  // namespace
