@@ -120,6 +120,7 @@ TEST_P(GrammarTest, BuildsTree) {
   link_checks checks;
   checks.owners = false;
   EXPECT_TRUE(consistent_tree(root, 0, checks));
+  root = release_tree(root);
 }
 
 // Operand lists come out sorted: propositions by order of first appearance,
@@ -175,8 +176,9 @@ TEST_F(Grammar, NamesAreNumberedInOrderOfFirstAppearance) {
   EXPECT_STREQ(find_prop(3)->name, "q");
   EXPECT_EQ(find_prop(4)->occurrences, 1u);
   EXPECT_STREQ(find_prop(4)->name, "p");
-  EXPECT_EQ(find_prop(0)->occurrences, 1u);
-  EXPECT_EQ(find_prop(1), nullptr);
+  EXPECT_EQ(find_prop(TRUE_INDEX)->occurrences, 1u);
+  EXPECT_EQ(find_prop(FALSE_INDEX), nullptr);
+  root = release_tree(root);
 }
 
 // Command-line runs: the exact streams and status for inputs that exercise
