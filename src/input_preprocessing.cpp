@@ -1,5 +1,6 @@
 // Linearisation, the preprocessing pipeline, constant propagation,
 // pure-literal elimination, and the prenex and anti-prenex transformations.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -81,17 +82,53 @@ tree *linearise(tree *node, int polarity) {
 
 // ---------------------------------------------------------------- constant propagation
 
-// Operand lists found sorted during the current sweep. A long list that
-// holds many waiting constants is then checked once per sweep instead of
-// being sorted again at every visit. A record leaves the set when it or one
-// of its operands is rewritten; the set is emptied between sweeps, since the
-// other passes change the tree without telling it.
-static std::unordered_set<const tree *> sorted_lists;
-static bool sweeping = false;
+// The pipeline alternates pure-literal elimination and sweeps, each round
+// making a few constants that make a few more literals pure, thousands of
+// times on large formulas. So that a round costs what it changes, the
+// sweeps keep what they learn from one round to the next: which long
+// operand lists are sorted, and which cells of the constants' position
+// lists can still hold a node. (The symbol table keeps the third part, the
+// propositions whose counts changed.) Every rewrite reports itself through
+// `rewritten`; any other pass ends what is known about list order.
 
-static void rewritten(tree *node) {
-  sorted_lists.erase(node);
-  sorted_lists.erase(node->parent);
+// ---- sorted operand lists
+
+// Shorter lists are checked for order at every visit, which costs no more
+// than keeping their index.
+constexpr size_t INDEXED_LENGTH = 16;
+
+// A list is known to be sorted when its owner's order_stamp equals the
+// current period. Every node starts with stamp 0, so a record at the
+// address of a freed one is never taken for sorted, however soon the
+// address comes back.
+static uint32_t order_period = 1;
+
+// What is known of a sorted list: the cell before each operand (null for the
+// first), so that an operand can move or leave in constant time, and the
+// one operand, if any, whose key has since turned into a constant's. The
+// entry of a stamped owner is rebuilt when the stamp is given and follows
+// every change to the list after that; other entries are never read.
+struct list_index {
+  std::unordered_map<const tree *, formulalist *> before;
+  tree *moved = nullptr;
+};
+static std::unordered_map<const tree *, list_index> list_indexes;
+
+static list_index *index_of(const tree *owner) {
+  if (!owner || owner->order_stamp != order_period) return nullptr;
+  return &list_indexes[owner];
+}
+
+static void unstamp(tree *owner) {
+  if (owner->order_stamp != order_period) return;
+  owner->order_stamp = 0;
+  list_indexes.erase(owner);
+}
+
+// Other passes rewrite the tree without telling: nothing known stays.
+static void forget_list_order() {
+  order_period++;
+  list_indexes.clear();
 }
 
 static bool is_sorted(const formulalist *list) {
@@ -101,19 +138,113 @@ static bool is_sorted(const formulalist *list) {
   return true;
 }
 
-// Sorting a sorted list changes nothing (the sort is stable), so known
-// sorted lists are left as they are.
-static void sort_operands(tree *parent) {
-  if (sorted_lists.count(parent)) return;
-  if (!is_sorted(parent->operands)) sort_formulalist(&parent->operands);
-  if (sweeping) sorted_lists.insert(parent);
+static size_t list_length(const formulalist *list) {
+  size_t length = 0;
+  for (; list; list = list->next) length++;
+  return length;
 }
+
+static void stamp(tree *owner) {
+  if (list_length(owner->operands) < INDEXED_LENGTH) return;
+  owner->order_stamp = order_period;
+  list_index &index = list_indexes[owner];
+  index.before.clear();
+  index.moved = nullptr;
+  formulalist *previous = nullptr;
+  for (formulalist *cell = owner->operands; cell; cell = cell->next) {
+    index.before[cell->formula] = previous;
+    previous = cell;
+  }
+}
+
+// `node` has been rewritten in its own record: its operand list, if any, is
+// no longer known, and its key in its parent's list has changed. A parent
+// list that is sorted stays known when this is the only operand whose key
+// became a constant's; it is put in order at its next visit.
+static void rewritten(tree *node) {
+  unstamp(node);
+  tree *parent = node->parent;
+  list_index *index = index_of(parent);
+  if (!index) return;
+  if (node->op == CONSTANT && !index->moved) {
+    index->moved = node;
+  } else if (index->moved != node) {
+    unstamp(parent);
+  }
+}
+
+static formulalist *&link_to(tree *owner, formulalist *previous) {
+  return previous ? previous->next : owner->operands;
+}
+
+// Moves the cell of `operand` to just after `previous` (to the front when
+// null), keeping the index.
+static void move_cell(tree *owner, list_index &index, tree *operand, formulalist *previous) {
+  formulalist *&from = link_to(owner, index.before[operand]);
+  formulalist *cell = from;
+  from = cell->next;
+  if (cell->next) index.before[cell->next->formula] = index.before[operand];
+  formulalist *&to = link_to(owner, previous);
+  cell->next = to;
+  to = cell;
+  index.before[operand] = previous;
+  if (cell->next) index.before[cell->next->formula] = cell;
+}
+
+// Puts the one operand whose key became a constant's where a stable sort
+// would put it: after the operands before it whose keys are not greater.
+// Returns false when the list is not in the shape this needs.
+static bool place_moved_operand(tree *owner, list_index &index) {
+  tree *moved = index.moved;
+  index.moved = nullptr;
+  if (!moved) return true;
+  auto found = index.before.find(moved);
+  if (found == index.before.end()) return false;
+  formulalist *cell = link_to(owner, found->second);
+  if (!cell || cell->formula != moved) return false;
+  if (cell->next && !formula_precedes(moved, cell->next->formula)) return false;
+  formulalist *previous = nullptr;
+  for (formulalist *at = owner->operands; at != cell; at = at->next) {
+    if (!formula_precedes(at->formula, moved)) break;
+    previous = at;
+  }
+  if (link_to(owner, previous) != cell) move_cell(owner, index, moved, previous);
+  return true;
+}
+
+// Leaves the list as a stable sort would; sorting a sorted list changes
+// nothing.
+static void sort_operands(tree *owner) {
+  list_index *index = index_of(owner);
+  if (index && place_moved_operand(owner, *index)) return;
+  unstamp(owner);
+  if (!is_sorted(owner->operands)) sort_formulalist(&owner->operands);
+  stamp(owner);
+}
+
+// The first operand of a sorted list leaves it.
+static void unlink_first(tree *owner) {
+  formulalist *head = owner->operands;
+  const tree *leaving = head->formula;
+  owner->operands = head->next;
+  owner->operands->owner = owner;
+  free(head);
+  list_index *index = index_of(owner);
+  if (!index) return;
+  index->before.erase(leaving);
+  index->before[owner->operands->formula] = nullptr;
+}
+
+// ---- rules
+
+static void truth_into(tree *occurrence, tree *parent);
+static void falsity_into(tree *occurrence, tree *parent);
 
 static void propagate(uint32_t constant, tree *occurrence, tree *parent) {
   if (constant == TRUE_INDEX) {
-    do_truth_propagation(occurrence, parent);
+    truth_into(occurrence, parent);
   } else {
-    do_falsity_propagation(occurrence, parent);
+    falsity_into(occurrence, parent);
   }
 }
 
@@ -156,9 +287,7 @@ static void remove_from_list(tree *occurrence, tree *parent) {
     constant_by_replacement(occurrence, parent);
     return;
   }
-  parent->operands = head->next;
-  parent->operands->owner = parent;
-  free(head);
+  unlink_first(parent);
   delete_tree(occurrence);
   numsimp++;
   if (!parent->operands->next) {
@@ -178,33 +307,33 @@ static bool is_operand(tree *occurrence, tree *parent) {
   return false;
 }
 
-void do_truth_propagation(tree *occurrence, tree *parent) {
+static void truth_into(tree *occurrence, tree *parent) {
   if (!occurrence || !parent) return;
   switch (parent->op) {
-    case TAND:
+    case TAND:  // φ ∧ ⊤ = φ
       remove_from_list(occurrence, parent);
       return;
-    case TNOT:
+    case TNOT:  // ¬⊤ = ⊥
       if (is_operand(occurrence, parent)) constant_in_place(parent, FALSE_INDEX);
       return;
-    case TOR:
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME:
-    case TUNLESS:
+    case TOR:        // φ ∨ ⊤ = ⊤
+    case TNEXT:      // ○⊤ = ⊤
+    case TALWAYS:    // □⊤ = ⊤
+    case TSOMETIME:  // ◇⊤ = ⊤
+    case TUNLESS:    // ⊤ W ψ = ⊤,  φ W ⊤ = ⊤
       if (is_operand(occurrence, parent)) constant_by_replacement(occurrence, parent);
       return;
     case TIMPLY:
-      if (parent->first == occurrence) {
+      if (parent->first == occurrence) {  // ⊤ → ψ = ψ
         replace_by_second(occurrence, parent);
-      } else if (parent->second == occurrence) {
+      } else if (parent->second == occurrence) {  // φ → ⊤ = ⊤
         constant_by_replacement(occurrence, parent);
       }
       return;
     case TUNTIL:
-      if (parent->second == occurrence) {
+      if (parent->second == occurrence) {  // φ U ⊤ = ⊤
         constant_by_replacement(occurrence, parent);
-      } else if (parent->first == occurrence) {
+      } else if (parent->first == occurrence) {  // ⊤ U ψ = ◇ψ
         parent->first = delete_tree(occurrence);
         parent->op = TSOMETIME;
         parent->first = parent->second;
@@ -219,7 +348,7 @@ void do_truth_propagation(tree *occurrence, tree *parent) {
   }
 }
 
-// a -> false: a new negation over the antecedent takes the parent's place.
+// φ → ⊥ = ¬φ: a new negation over the antecedent takes the parent's place.
 static void negate_antecedent(tree *occurrence, tree *parent) {
   parent->second = delete_tree(occurrence);
   tree *negation = create_tree(TNOT, parent->first, nullptr, nullptr);
@@ -229,42 +358,42 @@ static void negate_antecedent(tree *occurrence, tree *parent) {
   numsimp++;
 }
 
-void do_falsity_propagation(tree *occurrence, tree *parent) {
+static void falsity_into(tree *occurrence, tree *parent) {
   if (!occurrence || !parent) return;
   switch (parent->op) {
-    case TOR:
+    case TOR:  // φ ∨ ⊥ = φ
       remove_from_list(occurrence, parent);
       return;
-    case TNOT:
+    case TNOT:  // ¬⊥ = ⊤
       if (is_operand(occurrence, parent)) constant_in_place(parent, TRUE_INDEX);
       return;
-    case TAND:
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME:
+    case TAND:       // φ ∧ ⊥ = ⊥
+    case TNEXT:      // ○⊥ = ⊥
+    case TALWAYS:    // □⊥ = ⊥
+    case TSOMETIME:  // ◇⊥ = ⊥
       if (is_operand(occurrence, parent)) constant_by_replacement(occurrence, parent);
       return;
     case TIMPLY:
-      if (parent->first == occurrence) {
+      if (parent->first == occurrence) {  // ⊥ → ψ = ⊤
         constant_in_place(parent, TRUE_INDEX);
       } else if (parent->second == occurrence) {
         negate_antecedent(occurrence, parent);
       }
       return;
     case TUNTIL:
-      if (parent->second == occurrence) {
+      if (parent->second == occurrence) {  // φ U ⊥ = ⊥
         constant_by_replacement(occurrence, parent);
-      } else if (parent->first == occurrence) {
+      } else if (parent->first == occurrence) {  // ⊥ U ψ = ψ
         replace_by_second(occurrence, parent);
       }
       return;
     case TUNLESS:
-      if (parent->second == occurrence) {
+      if (parent->second == occurrence) {  // φ W ⊥ = □φ
         parent->second = delete_tree(occurrence);
         parent->op = TALWAYS;
         rewritten(parent);
         numsimp++;
-      } else if (parent->first == occurrence) {
+      } else if (parent->first == occurrence) {  // ⊥ W ψ = ψ
         replace_by_second(occurrence, parent);
       }
       return;
@@ -274,25 +403,69 @@ void do_falsity_propagation(tree *occurrence, tree *parent) {
   }
 }
 
-// Cells of a constant's list are only ever cleared, never removed, so the
-// walk may keep its cell while the rules delete nodes. Occurrences added
-// during the walk go to the front and wait for the next sweep.
-static void sweep_constant(uint32_t constant, const char *stage) {
+// Called from outside a sweep, the rules trust nothing known from before.
+void do_truth_propagation(tree *occurrence, tree *parent) {
+  forget_list_order();
+  truth_into(occurrence, parent);
+}
+
+void do_falsity_propagation(tree *occurrence, tree *parent) {
+  forget_list_order();
+  falsity_into(occurrence, parent);
+}
+
+// ---- sweeps
+
+// The cells of one constant's position list that may still hold a node,
+// oldest first, and the list's front cell when they were taken from it. New
+// cells only go to the front and a cleared cell never fills again, so each
+// sweep takes the new cells and keeps only the live ones.
+struct constant_cells {
+  std::vector<position *> cells;
+  position *front = nullptr;
+};
+static constant_cells cells_of[2];
+
+// The symbol table may have been rebuilt since: everything is taken anew.
+static void forget_constant_cells() {
+  for (constant_cells &known : cells_of) known = constant_cells{};
+}
+
+static std::vector<position *> &cells_to_visit(uint32_t constant) {
+  constant_cells &known = cells_of[constant];
   p_node *entry = find_prop(constant);
-  if (!entry) return;
-  for (position *cell = entry->constant_positions; cell; cell = cell->next) {
-    if (!cell->node) continue;
-    propagate(constant, cell->node, cell->node->parent);
+  position *front = entry ? entry->constant_positions : nullptr;
+  const size_t taken = known.cells.size();
+  for (position *cell = front; cell && cell != known.front; cell = cell->next) {
+    known.cells.push_back(cell);
+  }
+  std::reverse(known.cells.begin() + taken, known.cells.end());
+  known.front = front;
+  return known.cells;
+}
+
+// The walk goes from the newest cell to the oldest. Occurrences registered
+// during the walk are not among its cells and wait for the next sweep.
+static void sweep_constant(uint32_t constant, const char *stage) {
+  std::vector<position *> &cells = cells_to_visit(constant);
+  for (size_t i = cells.size(); i-- > 0;) {
+    tree *node = cells[i]->node;
+    if (!node) continue;
+    propagate(constant, node, node->parent);
     print_out(stage);
   }
+  std::erase_if(cells, [](const position *cell) { return !cell->node; });
+}
+
+static void sweep() {
+  sweep_constant(TRUE_INDEX, "TRUTH PROPAGATION");
+  sweep_constant(FALSE_INDEX, "FALSITY PROPAGATION");
 }
 
 void do_constant_propagation() {
-  sweeping = true;
-  sweep_constant(TRUE_INDEX, "TRUTH PROPAGATION");
-  sweep_constant(FALSE_INDEX, "FALSITY PROPAGATION");
-  sweeping = false;
-  sorted_lists.clear();
+  forget_list_order();
+  forget_constant_cells();
+  sweep();
 }
 
 // ---------------------------------------------------------------- pure-literal elimination
@@ -315,14 +488,18 @@ static void positions_to_constant(p_node *symbol, position *list, uint32_t const
     node->index = constant;
     node->pos = nullptr;  // its proposition cell is released below
     insert_constant_position(constant_entry(node, constant), node);
+    rewritten(node);
     symbol->occurrences--;
     free(cell);
     numple++;
   }
 }
 
+// Only a proposition whose counts changed since the last pass can have
+// become pure; they are taken in the table's order, which is index order.
 void do_ple() {
-  for (p_node *symbol = st_index; symbol; symbol = static_cast<p_node *>(symbol->hh.next)) {
+  for (uint32_t index : take_count_changes()) {
+    p_node *symbol = find_prop(index);
     if (symbol->positive && !symbol->negative) {
       position *list = symbol->positive_positions;
       symbol->positive_positions = nullptr;
@@ -340,13 +517,18 @@ void do_ple() {
 // ---------------------------------------------------------------- pipeline
 
 // Every report prints `root`, so the stage's result is stored there first.
+// The pass may have rewritten any list, so their order is known no more.
 static void stage(tree *result, const char *name) {
   root = result;
+  forget_list_order();
   print_out(name);
 }
 
+// Between two sweeps of the pipeline only stages (which say so) and
+// pure-literal elimination (which reports its rewrites) change the tree, so
+// the sweeps go on from what the last one knew.
 static void propagation_sweep() {
-  do_constant_propagation();
+  sweep();
   print_out("CONSTANT PROPAGATION");
 }
 
@@ -410,6 +592,8 @@ static bool simplification_cycles() {
 
 tree *input_preprocessing(tree *t) {
   root = t;
+  forget_list_order();
+  forget_constant_cells();
   if ((ple || simp) && simplification_cycles()) return root;
   stage(get_nnf(root, 1), "NNF");
   if (antiprenex == 1) stage(get_antiprenex(root), "ANTIPRENEX");

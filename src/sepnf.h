@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <uthash.h>
 
@@ -72,6 +73,8 @@ struct tree {
   uint32_t op;
   uint32_t index;        // constant number, symbol index or structural hash
   int32_t polarity;      // 1, -1, or 0 when not assigned
+  uint32_t order_stamp;  // constant propagation's mark for an operand list
+                         // it knows to be sorted; 0 in a new node
   tree *first;           // owned (shared in the translation, see above)
   tree *second;          // owned (shared in the translation, see above)
   formulalist *operands; // operands of TAND / TOR: owned cells and formulas
@@ -276,6 +279,9 @@ p_node *find_prop(uint32_t index);
 p_node *insert_prop_position(int polarity, p_node *entry, tree *node);
 p_node *delete_prop_position(p_node *entry, tree *node);
 p_node *insert_constant_position(p_node *entry, tree *node);
+// The propositions whose positive or negative count changed since the last
+// call, each once, in increasing index order; only they can have become pure.
+std::vector<uint32_t> take_count_changes();
 uint32_t countprops();
 void st_Print();
 void st_print_prop(uint32_t index);
