@@ -4,8 +4,9 @@
 // the time from one size to the next. With sizes growing fourfold, a ratio
 // near 4 means linear behaviour; near 16 means quadratic.
 //
-// Usage: sepnf_bench [path/to/sepnf] [--quick] [--timeout SECONDS]
+// Usage: sepnf_bench [path/to/sepnf] [--quick] [--cascades] [--timeout SECONDS]
 // Without a path the binary next to this one is used, then build/sepnf.
+// --cascades runs only the families of many small rounds (see below).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -221,14 +222,100 @@ void bench_family(const Family &family, const std::string &sepnf, const std::str
   }
 }
 
+// ---------------------------------------------------------------- cascades
+//
+// Families whose pure-literal elimination and constant propagation run in
+// many rounds, each changing little. Sizes double; every size is run with
+// the default options, -ple and -simp -ple, and the time of each option set
+// is shown as a ratio to the default options' time on the same input and as
+// its growth from the previous size (about 2 for linear behaviour).
+
+// x1 & (!x1 | x2) & ... & (!xn | x(n+1)): only x(n+1) is pure at first, and
+// each round makes the next literal down the chain pure: n rounds.
+std::string implication_chain(long n) {
+  std::string f = "x1";
+  for (long i = 1; i <= n; i++) f += " & (!" + indexed("x", i) + " | " + indexed("x", i + 1) + ")";
+  return f;
+}
+
+// [](a1 -> <> b1) & ... & [](an -> <> bn): every literal is pure at once, and
+// one sweep propagates n constants into the one conjunction.
+std::string responses(long n) {
+  std::string f;
+  for (long i = 1; i <= n; i++) {
+    if (i > 1) f += " & ";
+    f += "[](" + indexed("a", i) + " -> <> " + indexed("b", i) + ")";
+  }
+  return f;
+}
+
+// p & true & ... & true: each sweep removes the one true that sorts first;
+// the others wait for later sweeps, one cycle per constant.
+std::string waiting_truths(long n) {
+  std::string f = "p";
+  for (long i = 0; i < n; i++) f += " & true";
+  return f;
+}
+
+struct Cascade {
+  const char *name;
+  std::string (*make)(long n);
+  std::vector<long> sizes, quick_sizes;
+};
+
+const Cascade kCascades[] = {
+    {"implication chain, n", implication_chain, {12500, 25000, 50000, 100000}, {1000, 2000, 4000}},
+    {"[](ai -> <> bi), N", responses, {4000, 8000, 16000, 32000}, {1000, 2000, 4000}},
+    {"p & true & ... & true, n", waiting_truths, {1000, 2000, 4000, 8000}, {250, 500, 1000}},
+};
+
+const std::vector<std::vector<const char *>> kCascadeOptions = {{}, {"-ple"}, {"-simp", "-ple"}};
+
+void bench_cascade(const Cascade &family, const std::vector<long> &sizes, const std::string &sepnf,
+                   const std::string &dir, double timeout) {
+  const std::string in = dir + "/input.ltl", out = dir + "/output.snf";
+  printf("\n%s\n%10s", family.name, "size");
+  for (const auto &options : kCascadeOptions) printf(" | %-15s %7s %7s", option_text(options).c_str(), "x dflt", "growth");
+  printf("\n");
+  std::vector<double> previous(kCascadeOptions.size(), 0);
+  std::vector<bool> stopped(kCascadeOptions.size(), false);
+  for (long n : sizes) {
+    write_file(in, family.make(n));
+    printf("%10ld", n);
+    double base = 0;
+    for (size_t k = 0; k < kCascadeOptions.size(); k++) {
+      if (stopped[k]) {
+        printf(" | %-15s %7s %7s", "skipped", "", "");
+        continue;
+      }
+      Measure m = run(sepnf, kCascadeOptions[k], in, out, timeout);
+      if (!m.ok) {
+        printf(" | %-15s %7s %7s", m.failure.c_str(), "", "");
+        stopped[k] = true;
+        continue;
+      }
+      if (k == 0) base = m.seconds;
+      char ratio[32] = "-", growth[32] = "-";
+      if (base > 0) snprintf(ratio, sizeof ratio, "%.2f", m.seconds / base);
+      if (previous[k] > 0) snprintf(growth, sizeof growth, "%.2f", m.seconds / previous[k]);
+      printf(" | %13.3f s %7s %7s", m.seconds, ratio, growth);
+      previous[k] = m.seconds;
+    }
+    printf("\n");
+    fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   std::string sepnf = default_binary();
   std::vector<long> targets = {15625, 62500, 250000, 1000000};
   double timeout = 300;
+  bool quick = false, cascades_only = false;
   for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--quick")) targets = {1000, 4000, 16000};
+    if (!strcmp(argv[i], "--quick")) quick = true, targets = {1000, 4000, 16000};
+    else if (!strcmp(argv[i], "--cascades")) cascades_only = true;
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else sepnf = argv[i];
   }
@@ -243,7 +330,10 @@ int main(int argc, char **argv) {
   }
   const std::string dir = pattern;
   printf("binary: %s\n", sepnf.c_str());
-  for (const Family &family : kFamilies) bench_family(family, sepnf, dir, targets, timeout);
+  if (!cascades_only)
+    for (const Family &family : kFamilies) bench_family(family, sepnf, dir, targets, timeout);
+  for (const Cascade &family : kCascades)
+    bench_cascade(family, quick ? family.quick_sizes : family.sizes, sepnf, dir, timeout);
   unlink((dir + "/input.ltl").c_str());
   unlink((dir + "/output.snf").c_str());
   rmdir(dir.c_str());
