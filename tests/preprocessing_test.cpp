@@ -4,6 +4,7 @@
 // for every leaf and for no freed node.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,111 @@ TEST_F(Propagation, LongConjunctionOfTruthsEmptiesOneCellPerSweep) {
   EXPECT_EQ(numsimp, static_cast<uint32_t>(n + 1));
   expect_consistent(t);
   release_tree(t);
+}
+
+// ---------------------------------------------------------------- rounds
+
+// Conjuncts or disjuncts joined by `op`, numbered from 1 to n through `item`.
+std::string joined(int n, const char *op, const std::function<std::string(int)> &item) {
+  std::string text;
+  for (int i = 1; i <= n; i++) text += (i > 1 ? std::string(" ") + op + " " : "") + item(i);
+  return text;
+}
+
+std::string numbered(const char *name, int i) { return name + std::to_string(i); }
+
+// Operands that no round touches, to make a list long.
+std::string untouched(int n) {
+  return joined(n, "&", [](int i) { return "(" + numbered("z", i) + " U !" + numbered("z", i) + ")"; });
+}
+
+struct RoundCase {
+  const char *name;
+  std::string formula;
+};
+
+// Long lists, where the sweeps keep what they know about the order from one
+// round to the next: operands that turn into constants one round after the
+// other, many at once, behind constants that wait, and in disjunctions.
+std::vector<RoundCase> round_cases() {
+  return {
+      {"chain", "x0 & " + joined(40, "&", [](int i) {
+         return "(!" + numbered("x", i - 1) + " | " + numbered("x", i) + ")";
+       })},
+      {"chain behind truths", "true & true & x0 & " + joined(30, "&", [](int i) {
+         return "(!" + numbered("x", i - 1) + " | " + numbered("x", i) + ")";
+       })},
+      {"responses", joined(24, "&", [](int i) {
+         return "[](" + numbered("a", i) + " -> <> " + numbered("b", i) + ")";
+       })},
+      {"waiting truths", "p & " + joined(24, "&", [](int) { return std::string("true"); })},
+      {"turns true behind truths", "true & true & (x | y) & " + untouched(16)},
+      {"leaf turns true behind a literal", "q & p & (!p | x) & (r U !q) & " + untouched(16)},
+      {"turns true and leaves first", "(x | y) & " + untouched(16) + " & (w -> r)"},
+      {"truths and falsities", "(u | true) & (false -> r) & (w & false) & " + untouched(16)},
+      {"falsities in a disjunction", "!(false | false | (x & q) | " + joined(16, "|", [](int i) {
+         return "(" + numbered("z", i) + " U !" + numbered("z", i) + ")";
+       }) + ")"},
+      {"nested long lists", "(" + untouched(16) + " & (x | y)) | (" + joined(18, "|", [](int i) {
+         return "!" + numbered("c", i);
+       }) + ")"},
+  };
+}
+
+struct RoundResult {
+  std::string formula;
+  uint32_t steps;
+  uint32_t removed;
+  std::string reports;
+};
+
+RoundResult pipeline_rounds(const std::string &text) {
+  reset_run_state();
+  linearised(text.c_str());
+  ple = 1;
+  verbose = 3;
+  testing::internal::CaptureStdout();
+  root = input_preprocessing(root);
+  RoundResult result{render(root), numsimp, numple, testing::internal::GetCapturedStdout()};
+  release_tree(root);
+  return result;
+}
+
+// The same rounds through the public passes, which start afresh each time.
+RoundResult fresh_rounds(const std::string &text) {
+  reset_run_state();
+  linearised(text.c_str());
+  ple = 1;
+  verbose = 3;
+  testing::internal::CaptureStdout();
+  uint32_t baseline = numsimp;
+  do_ple();
+  print_out("PLE");
+  for (;;) {
+    do_constant_propagation();
+    print_out("CONSTANT PROPAGATION");
+    if (numsimp <= baseline) break;
+    baseline = numsimp;
+    do_ple();
+    print_out("PLE");
+  }
+  root = get_nnf(root, 1);
+  print_out("NNF");
+  RoundResult result{render(root), numsimp, numple, testing::internal::GetCapturedStdout()};
+  release_tree(root);
+  return result;
+}
+
+TEST_F(Propagation, RoundsThatRememberListOrderMatchRoundsThatStartAfresh) {
+  for (const RoundCase &c : round_cases()) {
+    const RoundResult remembered = pipeline_rounds(c.formula);
+    const RoundResult fresh = fresh_rounds(c.formula);
+    EXPECT_EQ(remembered.formula, fresh.formula) << c.name;
+    EXPECT_EQ(remembered.steps, fresh.steps) << c.name;
+    EXPECT_EQ(remembered.removed, fresh.removed) << c.name;
+    EXPECT_EQ(remembered.reports, fresh.reports) << c.name;
+    EXPECT_GT(remembered.steps, 0u) << c.name;
+  }
 }
 
 }  // namespace
