@@ -115,6 +115,7 @@ struct Measure {
   bool ok = false;
   std::string failure;  // why the run did not end with status 0
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the run
   long peak_kib = 0;
   long output_bytes = 0;
 };
@@ -169,6 +170,8 @@ Measure run(const std::string &sepnf, const std::vector<const char *> &options, 
     usleep(1000);
   }
   m.seconds = now() - start;
+  m.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                  usage.ru_stime.tv_usec / 1e6;
   m.peak_kib = usage.ru_maxrss;
   struct stat st {};
   if (stat(out.c_str(), &st) == 0) m.output_bytes = st.st_size;
@@ -228,7 +231,9 @@ void bench_family(const Family &family, const std::string &sepnf, const std::str
 // many rounds, each changing little. Sizes double; every size is run with
 // the default options, -ple and -simp -ple, and the time of each option set
 // is shown as a ratio to the default options' time on the same input and as
-// its growth from the previous size (about 2 for linear behaviour).
+// its growth from the previous size (about 2 for linear behaviour). Times
+// are processor times (user and system) of the run, which other load on the
+// machine disturbs less than wall time; the timeout is still in wall time.
 
 // x1 & (!x1 | x2) & ... & (!xn | x(n+1)): only x(n+1) is pure at first, and
 // each round makes the next literal down the chain pure: n rounds.
@@ -294,12 +299,12 @@ void bench_cascade(const Cascade &family, const std::vector<long> &sizes, const 
         stopped[k] = true;
         continue;
       }
-      if (k == 0) base = m.seconds;
+      if (k == 0) base = m.cpu_seconds;
       char ratio[32] = "-", growth[32] = "-";
-      if (base > 0) snprintf(ratio, sizeof ratio, "%.2f", m.seconds / base);
-      if (previous[k] > 0) snprintf(growth, sizeof growth, "%.2f", m.seconds / previous[k]);
-      printf(" | %13.3f s %7s %7s", m.seconds, ratio, growth);
-      previous[k] = m.seconds;
+      if (base > 0) snprintf(ratio, sizeof ratio, "%.2f", m.cpu_seconds / base);
+      if (previous[k] > 0) snprintf(growth, sizeof growth, "%.2f", m.cpu_seconds / previous[k]);
+      printf(" | %13.3f s %7s %7s", m.cpu_seconds, ratio, growth);
+      previous[k] = m.cpu_seconds;
     }
     printf("\n");
     fflush(stdout);
