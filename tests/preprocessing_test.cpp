@@ -264,7 +264,7 @@ RoundResult pipeline_rounds(const std::string &text) {
   verbose = 3;
   testing::internal::CaptureStdout();
   root = input_preprocessing(root);
-  RoundResult result{render(root), numsimp, numple, testing::internal::GetCapturedStdout()};
+  RoundResult result{formula_text(root), numsimp, numple, testing::internal::GetCapturedStdout()};
   release_tree(root);
   return result;
 }
@@ -289,7 +289,7 @@ RoundResult fresh_rounds(const std::string &text) {
   }
   root = get_nnf(root, 1);
   print_out("NNF");
-  RoundResult result{render(root), numsimp, numple, testing::internal::GetCapturedStdout()};
+  RoundResult result{formula_text(root), numsimp, numple, testing::internal::GetCapturedStdout()};
   release_tree(root);
   return result;
 }
