@@ -228,7 +228,7 @@ static void unlink_first(tree *owner) {
   const tree *leaving = head->formula;
   owner->operands = head->next;
   owner->operands->owner = owner;
-  free(head);
+  free_cell(head);
   list_index *index = index_of(owner);
   if (!index) return;
   index->before.erase(leaving);
@@ -490,7 +490,7 @@ static void positions_to_constant(p_node *symbol, position *list, uint32_t const
     insert_constant_position(constant_entry(node, constant), node);
     rewritten(node);
     symbol->occurrences--;
-    free(cell);
+    free_position(cell);
     numple++;
   }
 }
@@ -631,8 +631,8 @@ static void prenex_operands(tree *node) {
     while (tail->next) tail = tail->next;
     tail->next = cell->next;
     *link = operand->operands;
-    free(operand);
-    free(cell);
+    free_node(operand);
+    free_cell(cell);
     link = &tail->next;
   }
 }
@@ -650,9 +650,9 @@ static void merge_modal_run(tree *node, uint32_t modal) {
     tree *wrapper = cell->formula;
     *tail = new_cell(wrapper->first, nullptr);
     tail = &(*tail)->next;
-    free(wrapper);
+    free_node(wrapper);
     formulalist *next = cell->next;
-    if (cell != run) free(cell);
+    if (cell != run) free_cell(cell);
     cell = next;
   }
   run->next = cell;
@@ -725,7 +725,7 @@ static void merge_binary(tree *node, uint32_t w) {
     if (leaving.count(cell)) {
       *link = cell->next;
       delete_tree(cell->formula);
-      free(cell);
+      free_cell(cell);
     } else {
       link = &cell->next;
     }
@@ -800,7 +800,7 @@ static void distribute_unary(tree *node, uint32_t wrapper) {
   node->op = inner->op;
   node->operands = inner->operands;
   node->first = nullptr;
-  free(inner);
+  free_node(inner);
 }
 
 // (a1 ∧ … ∧ an) U b becomes (a1 U b) ∧ … ∧ (an U b) when `left` is set;
@@ -817,7 +817,7 @@ static void distribute_binary(tree *node, bool left) {
   node->operands = list_node->operands;
   node->first = nullptr;
   node->second = nullptr;
-  free(list_node);
+  free_node(list_node);
   delete_tree(other);
 }
 

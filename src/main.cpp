@@ -10,18 +10,6 @@
 
 #include "sepnf.h"
 
-// g++ announces AddressSanitizer with a macro, clang as a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define SEPNF_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SEPNF_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef SEPNF_ADDRESS_SANITIZER
-#define SEPNF_ADDRESS_SANITIZER 0
-#endif
-
 namespace {
 
 // Exit statuses besides 0 (success), 1 (bad command line, out of memory,

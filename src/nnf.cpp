@@ -38,7 +38,7 @@ static void de_morgan(tree *node, tree *chi) {
     cell->formula = create_tree(TNOT, cell->formula, nullptr, nullptr);
     cell->formula->parent = node;
   }
-  free(chi);
+  free_node(chi);
   node->first = nullptr;
 }
 
@@ -56,7 +56,7 @@ static void negate_eventuality(tree *node, tree *chi) {
   node->op = neg_op(chi->op);
   node->first = n1;
   node->second = conj;
-  free(chi);
+  free_node(chi);
 }
 
 // ¬(φ → ψ) becomes φ ∧ ¬ψ.
@@ -64,7 +64,7 @@ static void negate_implication(tree *node, tree *chi) {
   tree *not_psi = create_tree(TNOT, chi->second, nullptr, nullptr);
   node->op = TAND;
   node->operands = tree_to_list(chi->first, not_psi, TAND);
-  free(chi);
+  free_node(chi);
   node->first = nullptr;
 }
 
@@ -104,7 +104,7 @@ static void distribute_next(tree *node) {
     cell->formula = create_tree(TNEXT, cell->formula, nullptr, nullptr);
   node->op = TOR;
   node->operands = disjunction->operands;
-  free(disjunction);
+  free_node(disjunction);
   node->first = nullptr;
 }
 
@@ -146,8 +146,8 @@ tree *get_nnf(tree *node, int polarity) {
       // Double negation: the inner formula replaces both negations.
       tree *phi = node->first->first;
       phi->parent = node->parent;
-      free(node->first);
-      free(node);
+      free_node(node->first);
+      free_node(node);
       return finish_node(get_nnf(phi, polarity));
     }
     bool again = node->op == TNOT ? rewrite_negation(node, polarity)

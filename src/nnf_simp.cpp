@@ -269,8 +269,8 @@ static formulalist *splice_nested(formulalist *cell, formulalist *rest) {
     last = c;
   }
   if (last) last->next = rest;
-  free(nested);
-  free(cell);
+  free_node(nested);
+  free_cell(cell);
   numsimp++;
   return head;
 }
@@ -378,7 +378,7 @@ struct survivors {
   void clear() {
     for (formulalist *cell : cells) {
       delete_tree(cell->formula);
-      free(cell);
+      free_cell(cell);
     }
     cells.clear();
     by_key.clear();
@@ -428,7 +428,7 @@ formulalist *simplify_list(formulalist *list, uint32_t op) {
       kept.add(cell);
     } else if (kept.holds(formula)) {
       delete_tree(formula);
-      free(cell);
+      free_cell(cell);
       numsimp++;
     } else {
       kept.add(cell);

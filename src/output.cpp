@@ -70,55 +70,128 @@ static int is_true_always_clause(const tree *t) {
          operands->formula->index == TRUE_INDEX;
 }
 
+// The clause set goes through a buffer of its own, which the writer fills
+// with names, numbers and punctuation directly and hands to the stream in
+// large pieces.
+namespace {
+
+struct text_buffer {
+  FILE *stream;
+  size_t used;
+  char bytes[1 << 16];
+};
+
+void flush_text(text_buffer *out) {
+  if (out->used) fwrite(out->bytes, 1, out->used, out->stream);
+  out->used = 0;
+}
+
+void put_bytes(text_buffer *out, const char *text, size_t length) {
+  if (out->used + length > sizeof out->bytes) {
+    flush_text(out);
+    if (length > sizeof out->bytes) {
+      fwrite(text, 1, length, out->stream);
+      return;
+    }
+  }
+  memcpy(out->bytes + out->used, text, length);
+  out->used += length;
+}
+
+void put_text(text_buffer *out, const char *text) { put_bytes(out, text, strlen(text)); }
+
+void put_char(text_buffer *out, char c) {
+  if (out->used == sizeof out->bytes) flush_text(out);
+  out->bytes[out->used++] = c;
+}
+
+void put_number(text_buffer *out, uint32_t n) {
+  char digits[10];
+  size_t length = 0;
+  do {
+    digits[sizeof digits - ++length] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  put_bytes(out, digits + sizeof digits - length, length);
+}
+
+// The operator's name; an unknown operator's report on standard output
+// comes after the text written before it.
+void put_op_name(text_buffer *out, uint32_t op) {
+  switch (op) {
+    case TNOT: case TAND: case TOR: case TNEXT: case TALWAYS: case TSOMETIME:
+      break;
+    default:
+      flush_text(out);
+  }
+  put_text(out, op_name(op));
+}
+
 // Input names print by name, fresh propositions as the fresh prefix and a
 // number. Constants print as the names of their entries, which are fixed;
 // writing them directly also covers a constant whose entry was never made.
-static void print_symbol(FILE *stream, const tree *t) {
+void put_symbol(text_buffer *out, const tree *t) {
   if (t->op == CONSTANT) {
-    fputs(t->index == TRUE_INDEX ? "true" : "false", stream);
+    put_text(out, t->index == TRUE_INDEX ? "true" : "false");
     return;
   }
   if (t->index >= numprops) {
-    fprintf(stream, "%s%u", fresh_prefix, t->index - numprops);
+    put_text(out, fresh_prefix);
+    put_number(out, t->index - numprops);
     return;
   }
   const p_node *entry = find_prop(t->index);
-  if (entry && entry->name) fputs(entry->name, stream);
+  if (entry && entry->name) put_text(out, entry->name);
 }
+
+int put_formula(text_buffer *out, const tree *t);
 
 // Operands separated by commas; a skipped clause writes neither its text
 // nor a separator.
-static void print_operand_list(FILE *stream, const formulalist *operands) {
+void put_operand_list(text_buffer *out, const formulalist *operands) {
   int written = 0;
   for (; operands; operands = operands->next) {
-    tree *operand = operands->formula;
+    const tree *operand = operands->formula;
     if (!operand || is_true_always_clause(operand)) continue;
-    if (written) fputc(',', stream);
-    print_to_file(stream, operand);
+    if (written) put_char(out, ',');
+    put_formula(out, operand);
     written = 1;
   }
 }
 
-int print_to_file(FILE *stream, tree *t) {
+int put_formula(text_buffer *out, const tree *t) {
   if (!t) return 1;
   if (is_true_always_clause(t)) return 0;
   switch (t->op) {
     case CONSTANT:
     case PROPOSITION:
-      print_symbol(stream, t);
+      put_symbol(out, t);
       return 1;
     case TNOT:
     case TNEXT:
     case TALWAYS:
     case TSOMETIME:
-      fprintf(stream, "%s(", op_name(t->op));
-      print_to_file(stream, t->first);
-      fputc(')', stream);
+      put_op_name(out, t->op);
+      put_char(out, '(');
+      put_formula(out, t->first);
+      put_char(out, ')');
       return 1;
     default:
-      fprintf(stream, "%s([", op_name(t->op));
-      print_operand_list(stream, t->operands);
-      fputs("])", stream);
+      put_op_name(out, t->op);
+      put_bytes(out, "([", 2);
+      put_operand_list(out, t->operands);
+      put_bytes(out, "])", 2);
       return 1;
   }
+}
+
+}  // namespace
+
+int print_to_file(FILE *stream, tree *t) {
+  static text_buffer out;
+  out.stream = stream;
+  out.used = 0;
+  int written = put_formula(&out, t);
+  flush_text(&out);
+  return written;
 }

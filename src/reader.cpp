@@ -79,7 +79,7 @@ static formulalist *chain_operands(tree *t, uint32_t op, formulalist **tail) {
   } else {
     for (*tail = head; (*tail)->next;) *tail = (*tail)->next;
   }
-  free(t);
+  free_node(t);
   return head;
 }
 

@@ -218,6 +218,18 @@ extern int32_t indentation;
 extern int32_t tab;
 
 // ---------------------------------------------------------------- memory
+// g++ announces AddressSanitizer with a macro, clang as a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define SEPNF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SEPNF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef SEPNF_ADDRESS_SANITIZER
+#define SEPNF_ADDRESS_SANITIZER 0
+#endif
+
 // Allocation that never returns null: prints "Out of Memory" and exits 1.
 void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
@@ -225,8 +237,16 @@ void *safe_calloc(size_t count, size_t size);
 char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();
 
-// ---------------------------------------------------------------- tree
+// Tree nodes, list cells and position cells come zeroed from pools of
+// their own and go back to them one by one; each is released with the
+// function of its kind, never with free().
 tree *new_tree();
+void free_node(tree *node);
+void free_cell(formulalist *cell);
+position *new_position();
+void free_position(position *cell);
+
+// ---------------------------------------------------------------- tree
 tree *tree_op(tree *node, uint32_t op);
 tree *tree_children(tree *node, tree *first, tree *second, formulalist *operands);
 tree *create_tree(uint32_t op, tree *first, tree *second, formulalist *operands);

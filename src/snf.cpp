@@ -78,7 +78,7 @@ tree *remove_clause_list(formulalist **list) {
   formulalist *cell = *list;
   *list = cell->next;
   tree *formula = cell->formula;
-  free(cell);
+  free_cell(cell);
   return formula;
 }
 
@@ -116,7 +116,7 @@ formulalist *simplify_constants_clause(formulalist *list) {
     cell->formula = wrapper->first;
     cell->formula->parent = wrapper->parent;
     wrapper->first = nullptr;
-    free(wrapper);
+    free_node(wrapper);
   }
   return list;
 }
@@ -131,7 +131,7 @@ formulalist *remove_constants_clause(formulalist *list) {
   while (is_constant(list->formula, FALSE_INDEX) && list->next) {
     formulalist *next = list->next;
     delete_tree(list->formula);
-    free(list);
+    free_cell(list);
     list = next;
   }
   return list;
@@ -243,10 +243,10 @@ static void release_disjunction(tree *made, tree *source) {
   for (formulalist *cell = made->operands; cell; from = from->next) {
     formulalist *next = cell->next;
     release_stand_in(cell->formula, from->formula);
-    free(cell);
+    free_cell(cell);
     cell = next;
   }
-  free(made);
+  free_node(made);
 }
 
 static tree *take_auxiliary() {
@@ -275,7 +275,7 @@ static void translate_temporal_literal(tree *u, tree *a, tree *b, formulalist **
   }
   tree *x = new_proposition(static_cast<uint32_t>(rename_formula(b->first, pending)), 0);
   emit(create_clause(a, b->op, x));
-  free(x);
+  free_node(x);
 }
 
 // □(A → □φ) emits □(A → φ′), □(A → y) and □(y → ○y), and pushes
@@ -291,7 +291,7 @@ static void translate_always(tree *a, tree *b, formulalist **pending) {
   emit(implication_clause(a, y));
   push(create_clause(y, TNEXT, phi), pending);
   emit(create_clause(y, TNEXT, y));
-  free(y);
+  free_node(y);
   if (source->op == TOR)
     release_disjunction(phi, source);
   else
@@ -327,7 +327,7 @@ static void translate_until(tree *a, tree *b, formulalist **pending) {
   emit_pair(y, y, psi, true);
   // y and the stand-ins were never registered as occurrences, so they are
   // released without touching any counter.
-  free(y);
+  free_node(y);
   release_stand_in(phi, b->first);
   release_stand_in(psi, b->second);
 }

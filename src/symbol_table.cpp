@@ -60,7 +60,7 @@ p_node *find_prop(uint32_t index) {
 // A new cell goes to the front of its list; the node remembers its cell so
 // that it can leave the list in constant time.
 position *insert_positions(tree *node, position *next) {
-  position *cell = static_cast<position *>(safe_calloc(1, sizeof(position)));
+  position *cell = new_position();
   cell->node = node;
   cell->next = next;
   if (next) next->prev = cell;
@@ -72,7 +72,7 @@ position *free_positions(position *list) {
   while (list) {
     position *next = list->next;
     if (list->node && list->node->pos == list) list->node->pos = nullptr;
-    free(list);
+    free_position(list);
     list = next;
   }
   return nullptr;
@@ -137,7 +137,7 @@ p_node *delete_prop_position(p_node *entry, tree *node) {
   position *cell = node->pos;
   if (cell && cell->node == node) {
     unlink_position(entry, cell);
-    free(cell);
+    free_position(cell);
   }
   node->pos = nullptr;
   return entry;

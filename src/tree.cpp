@@ -36,7 +36,69 @@ char *copy_text(const char *text) {
   return copy;
 }
 
-tree *new_tree() { return static_cast<tree *>(safe_calloc(1, sizeof(tree))); }
+// ---------------------------------------------------------------- record pools
+
+// A formula of a million nodes makes millions of nodes and cells of a few
+// dozen bytes each. They are carved in turn from large blocks, and a
+// released record goes to the free list of its pool, where the next request
+// takes it first: no allocator header per record and no allocator call per
+// record. Blocks live until the process exits. Under AddressSanitizer every
+// record is an allocation of its own instead, so that a use after release or
+// a leak is still reported at the record.
+namespace {
+
+struct record_pool {
+  void *free_list;  // released records, linked through their first word
+  char *next;       // the unused rest of the newest block
+  char *end;
+};
+
+constexpr size_t POOL_BLOCK_BYTES = size_t(4) << 20;
+
+record_pool tree_pool;
+record_pool cell_pool;
+record_pool position_pool;
+
+void *take_record(record_pool &pool, size_t size) {
+#if SEPNF_ADDRESS_SANITIZER
+  (void)pool;
+  return safe_calloc(1, size);
+#else
+  void *record = pool.free_list;
+  if (record) {
+    pool.free_list = *static_cast<void **>(record);
+  } else {
+    if (static_cast<size_t>(pool.end - pool.next) < size) {
+      pool.next = static_cast<char *>(safe_malloc(POOL_BLOCK_BYTES));
+      pool.end = pool.next + POOL_BLOCK_BYTES;
+    }
+    record = pool.next;
+    pool.next += size;
+  }
+  return memset(record, 0, size);
+#endif
+}
+
+void give_record(record_pool &pool, void *record) {
+#if SEPNF_ADDRESS_SANITIZER
+  (void)pool;
+  free(record);
+#else
+  if (!record) return;
+  *static_cast<void **>(record) = pool.free_list;
+  pool.free_list = record;
+#endif
+}
+
+}  // namespace
+
+tree *new_tree() { return static_cast<tree *>(take_record(tree_pool, sizeof(tree))); }
+void free_node(tree *node) { give_record(tree_pool, node); }
+position *new_position() {
+  return static_cast<position *>(take_record(position_pool, sizeof(position)));
+}
+void free_position(position *cell) { give_record(position_pool, cell); }
+void free_cell(formulalist *cell) { give_record(cell_pool, cell); }
 
 tree *tree_op(tree *node, uint32_t op) {
   node->op = op;
@@ -44,7 +106,7 @@ tree *tree_op(tree *node, uint32_t op) {
 }
 
 formulalist *new_cell(tree *formula, formulalist *next) {
-  formulalist *cell = static_cast<formulalist *>(safe_calloc(1, sizeof(formulalist)));
+  formulalist *cell = static_cast<formulalist *>(take_record(cell_pool, sizeof(formulalist)));
   cell->formula = formula;
   cell->next = next;
   return cell;
@@ -152,7 +214,7 @@ tree *delete_tree(tree *t) {
     delete_tree(t->second);
     delete_list(t->operands);
   }
-  free(t);
+  free_node(t);
   return nullptr;
 }
 
@@ -169,10 +231,10 @@ tree *release_tree(tree *t) {
     for (formulalist *cell = node->operands; cell;) {
       formulalist *next = cell->next;
       if (cell->formula) pending.push_back(cell->formula);
-      free(cell);
+      free_cell(cell);
       cell = next;
     }
-    free(node);
+    free_node(node);
   }
   return nullptr;
 }
@@ -181,7 +243,7 @@ formulalist *delete_list(formulalist *list) {
   while (list) {
     formulalist *next = list->next;
     delete_tree(list->formula);
-    free(list);
+    free_cell(list);
     list = next;
   }
   return nullptr;
@@ -202,7 +264,7 @@ tree *replace_parent(tree *node, tree *child) {
     for (formulalist *cell = node->operands; cell;) {
       formulalist *next = cell->next;
       if (cell->formula != child) delete_tree(cell->formula);
-      free(cell);
+      free_cell(cell);
       cell = next;
     }
     node->operands = nullptr;
@@ -333,7 +395,7 @@ static formulalist *operand_list(tree *t, uint32_t op) {
   if (!t) return nullptr;
   if (t->op != op) return new_cell(t, nullptr);
   formulalist *list = t->operands;
-  free(t);
+  free_node(t);
   return list;
 }
 

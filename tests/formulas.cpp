@@ -34,7 +34,7 @@ void release_list(formulalist *list) {
   while (list) {
     formulalist *next = list->next;
     release_tree(list->formula);
-    free(list);
+    free_cell(list);
     list = next;
   }
 }

@@ -181,7 +181,7 @@ TEST_F(Propagation, MissingOccurrenceOrParentDoesNothing) {
   do_falsity_propagation(stray, t);
   EXPECT_EQ(formula_text(t), "until(a,b)");
   EXPECT_EQ(numsimp, 0u);
-  free(stray);
+  free_node(stray);
   release_tree(t);
 }
 

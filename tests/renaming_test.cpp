@@ -84,7 +84,7 @@ void release_definitions_and(formulalist *list, tree *t) {
     tree *implication = list->formula->first;
     if (implication && in_t.count(implication->second)) implication->second = nullptr;
     if (!in_t.count(list->formula)) release_tree(list->formula);
-    free(list);
+    free_cell(list);
     list = next;
   }
   release_tree(t);

@@ -190,8 +190,8 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
     formulalist *of_plain = list_of({plain});
     EXPECT_EQ(in_neg(plain, of_negated), 1);
     EXPECT_EQ(in_neg(negated, of_plain), 1);
-    free(of_negated);
-    free(of_plain);
+    free_cell(of_negated);
+    free_cell(of_plain);
     std::vector<tree *> order =
         negated_first ? std::vector<tree *>{negated, plain} : std::vector<tree *>{plain, negated};
     uint32_t before = numsimp;
