@@ -1,11 +1,16 @@
 // Benchmark of the translator: generates families of formulas at growing
 // sizes, runs the sepnf binary on each (one process per run, as a user would)
 // and prints time, peak memory and output size per size, with the growth of
-// the time from one size to the next. With sizes growing fourfold, a ratio
-// near 4 means linear behaviour; near 16 means quadratic.
+// the CPU time from one size to the next. With sizes growing fourfold, a
+// ratio near 4 means linear behaviour; near 16 means quadratic. Each run's
+// CPU time is also divided by that of a bare flex scanner that only counts
+// the tokens of the same input (sepnf_bare_scanner, built beside this
+// program): the translator's cost per input byte in units of the cheapest
+// possible reading of it.
 //
-// Usage: sepnf_bench [path/to/sepnf] [--quick] [--cascades] [--timeout SECONDS]
+// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades] [--timeout SECONDS]
 // Without a path the binary next to this one is used, then build/sepnf.
+// --large runs the conjunction family at 10,000,000 nodes only.
 // --cascades runs only the families of many small rounds (see below).
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -114,8 +120,8 @@ const std::vector<std::vector<const char *>> kOptionSets = {
 struct Measure {
   bool ok = false;
   std::string failure;  // why the run did not end with status 0
-  double seconds = 0;
-  double cpu_seconds = 0;  // user and system time of the run
+  double seconds = 0;      // wall time
+  double cpu_seconds = 0;  // user and system time
   long peak_kib = 0;
   long output_bytes = 0;
 };
@@ -134,15 +140,10 @@ void write_file(const std::string &path, const std::string &text) {
   }
 }
 
-// Runs sepnf with the given options on the input file; standard input and
-// output are /dev/null. A run longer than `timeout` seconds is killed.
-Measure run(const std::string &sepnf, const std::vector<const char *> &options, const std::string &in,
-            const std::string &out, double timeout) {
-  std::vector<const char *> argv = {sepnf.c_str()};
-  argv.insert(argv.end(), options.begin(), options.end());
-  for (const char *arg : {"-i", in.c_str(), "-o", out.c_str()}) argv.push_back(arg);
-  argv.push_back(nullptr);
-
+// Runs the program of `argv` (null-terminated); standard input and output
+// are /dev/null, and `out` is the file whose size counts as the output. A run
+// longer than `timeout` seconds is killed.
+Measure run_program(const std::vector<const char *> &argv, const std::string &out, double timeout) {
   double start = now();
   pid_t pid = fork();
   if (pid < 0) {
@@ -181,30 +182,53 @@ Measure run(const std::string &sepnf, const std::vector<const char *> &options, 
   return m;
 }
 
+// Runs sepnf with the given options on the input file.
+Measure run(const std::string &sepnf, const std::vector<const char *> &options, const std::string &in,
+            const std::string &out, double timeout) {
+  std::vector<const char *> argv = {sepnf.c_str()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  for (const char *arg : {"-i", in.c_str(), "-o", out.c_str()}) argv.push_back(arg);
+  argv.push_back(nullptr);
+  return run_program(argv, out, timeout);
+}
+
+// The bare scanner's CPU time on the input: the least of three runs, as its
+// runs are short enough for noise to matter. 0 when it cannot be run.
+double scanner_seconds(const std::string &scanner, const std::string &in, double timeout) {
+  double least = 0;
+  for (int i = 0; i < 3; i++) {
+    Measure m = run_program({scanner.c_str(), in.c_str(), nullptr}, in, timeout);
+    if (!m.ok) return 0;
+    if (i == 0 || m.cpu_seconds < least) least = m.cpu_seconds;
+  }
+  return least;
+}
+
 std::string option_text(const std::vector<const char *> &options) {
   std::string text;
   for (const char *o : options) text += std::string(text.empty() ? "" : " ") + o;
   return text.empty() ? "(default)" : text;
 }
 
-// The sepnf binary beside this benchmark's own executable, else build/sepnf.
-std::string default_binary() {
+// The program `name` beside this benchmark's own executable, else in build/.
+std::string default_binary(const char *name) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     std::string path(self, n);
-    path = path.substr(0, path.rfind('/') + 1) + "sepnf";
+    path = path.substr(0, path.rfind('/') + 1) + name;
     if (access(path.c_str(), X_OK) == 0) return path;
   }
-  return "build/sepnf";
+  return std::string("build/") + name;
 }
 
-void bench_family(const Family &family, const std::string &sepnf, const std::string &dir,
-                  const std::vector<long> &targets, double timeout) {
+void bench_family(const Family &family, const std::string &sepnf, const std::string &scanner,
+                  const std::string &dir, const std::vector<long> &targets, double timeout) {
   const std::string in = dir + "/input.ltl", out = dir + "/output.snf";
   for (const auto &options : kOptionSets) {
     printf("\n%s, %s\n", family.name, option_text(options).c_str());
-    printf("%10s %10s %10s %7s %10s %12s\n", "nodes", "input B", "time s", "ratio", "peak MiB", "output B");
+    printf("%10s %10s %8s %8s %6s %8s %9s %7s %12s\n", "nodes", "input B", "time s", "cpu s",
+           "ratio", "/scanner", "peak MiB", "B/node", "output B");
     double previous = 0;
     for (long target : targets) {
       const std::string f = family.make(target / family.nodes_per_unit);
@@ -216,11 +240,15 @@ void bench_family(const Family &family, const std::string &sepnf, const std::str
         break;
       }
       char ratio[32] = "-";
-      if (previous > 0) snprintf(ratio, sizeof ratio, "%.2f", m.seconds / previous);
-      printf("%10ld %10zu %10.3f %7s %10.1f %12ld\n", nodes, f.size(), m.seconds, ratio,
-             m.peak_kib / 1024.0, m.output_bytes);
+      if (previous > 0) snprintf(ratio, sizeof ratio, "%.2f", m.cpu_seconds / previous);
+      char to_scanner[32] = "-";
+      const double scanned = scanner_seconds(scanner, in, timeout);
+      if (scanned > 0) snprintf(to_scanner, sizeof to_scanner, "%.1f", m.cpu_seconds / scanned);
+      printf("%10ld %10zu %8.3f %8.3f %6s %8s %9.1f %7.0f %12ld\n", nodes, f.size(), m.seconds,
+             m.cpu_seconds, ratio, to_scanner, m.peak_kib / 1024.0, m.peak_kib * 1024.0 / nodes,
+             m.output_bytes);
       fflush(stdout);
-      previous = m.seconds;
+      previous = m.cpu_seconds;
     }
   }
 }
@@ -314,12 +342,15 @@ void bench_cascade(const Cascade &family, const std::vector<long> &sizes, const 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string sepnf = default_binary();
+  std::string sepnf = default_binary("sepnf");
+  const std::string scanner = default_binary("sepnf_bare_scanner");
   std::vector<long> targets = {15625, 62500, 250000, 1000000};
+  bool large = false;
   double timeout = 300;
   bool quick = false, cascades_only = false;
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--quick")) quick = true, targets = {1000, 4000, 16000};
+    else if (!strcmp(argv[i], "--large")) large = true;
     else if (!strcmp(argv[i], "--cascades")) cascades_only = true;
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else sepnf = argv[i];
@@ -334,11 +365,16 @@ int main(int argc, char **argv) {
     return 1;
   }
   const std::string dir = pattern;
-  printf("binary: %s\n", sepnf.c_str());
-  if (!cascades_only)
-    for (const Family &family : kFamilies) bench_family(family, sepnf, dir, targets, timeout);
-  for (const Cascade &family : kCascades)
-    bench_cascade(family, quick ? family.quick_sizes : family.sizes, sepnf, dir, timeout);
+  printf("binary: %s\nscanner: %s\n", sepnf.c_str(), scanner.c_str());
+  if (large) {
+    timeout = std::max(timeout, 1800.0);
+    bench_family(kFamilies[0], sepnf, scanner, dir, {10000000}, timeout);
+  } else {
+    if (!cascades_only)
+      for (const Family &family : kFamilies) bench_family(family, sepnf, scanner, dir, targets, timeout);
+    for (const Cascade &family : kCascades)
+      bench_cascade(family, quick ? family.quick_sizes : family.sizes, sepnf, dir, timeout);
+  }
   unlink((dir + "/input.ltl").c_str());
   unlink((dir + "/output.snf").c_str());
   rmdir(dir.c_str());

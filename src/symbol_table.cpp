@@ -13,8 +13,21 @@
 // index, so a direct look-up saves a hash-chain walk per occurrence.
 static std::vector<p_node *> entries_by_index;
 
+// The newest entry of st_index. With the vector above for look-ups, st_index
+// only needs its order of insertion: its links are set directly, and the
+// hash of the index (shown in the reports) is computed once, without a
+// table that would have to grow with the entries.
+static p_node *last_entry;
+
 static void add_to_index(p_node *entry) {
-  HASH_ADD(hh, st_index, index, sizeof(uint32_t), entry);
+  unsigned hashv = 0;
+  HASH_JEN(&entry->index, sizeof(uint32_t), hashv);
+  entry->hh.hashv = hashv;
+  entry->hh.prev = last_entry;
+  entry->hh.next = nullptr;
+  if (last_entry) last_entry->hh.next = entry;
+  else st_index = entry;
+  last_entry = entry;
   if (entry->index >= entries_by_index.size()) entries_by_index.resize(entry->index + 1, nullptr);
   entries_by_index[entry->index] = entry;
 }
@@ -199,18 +212,18 @@ void st_print_prop(uint32_t index) {
 }
 
 void st_Delete() {
-  p_node *entry;
-  p_node *next;
-  HASH_ITER(hh, st_index, entry, next) {
-    HASH_DELETE(hh, st_index, entry);
-    if (entry->name) HASH_DELETE(hh_name, st_name, entry);
+  HASH_CLEAR(hh_name, st_name);
+  for (p_node *entry = st_index; entry;) {
+    p_node *next = static_cast<p_node *>(entry->hh.next);
     free(entry->name);
     free_positions(entry->constant_positions);
     free_positions(entry->positive_positions);
     free_positions(entry->negative_positions);
     free(entry);
+    entry = next;
   }
-  st_name = nullptr;
+  st_index = nullptr;
+  last_entry = nullptr;
   entries_by_index.clear();
   count_changes.clear();
   count_changed.clear();
