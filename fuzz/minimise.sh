@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Replaces fuzz/corpus by the smallest set of the findings' queue entries that
+# keeps the coverage of every option set: afl-cmin over all queues, once per
+# option set, and the union of what each keeps. Needs the AFL++ build.
+#   fuzz/minimise.sh [FINDINGS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+findings=${1:-$here/findings}
+binary=$here/../build-afl/sepnf
+[ -x "$binary" ] || { echo "no $binary: run fuzz/build.sh first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/all" "$work/kept"
+for queue in "$findings"/*/queue; do
+  instance=$(basename "$(dirname "$queue")")
+  for entry in "$queue"/id*; do
+    [ -f "$entry" ] && cp "$entry" "$work/all/$instance.$(basename "$entry" | cut -d, -f1)"
+  done
+done
+cp "$here"/corpus/* "$work/all/" 2>/dev/null || true
+
+export AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1
+index=0
+while read -ra flags; do
+  afl-cmin -i "$work/all" -o "$work/set$index" -t 2000 -m 4096 \
+    -- "$binary" -i @@ -o /dev/null "${flags[@]}" >"$work/cmin$index.log" 2>&1 ||
+    { cat "$work/cmin$index.log" >&2; exit 1; }
+  cp "$work/set$index"/* "$work/kept/"
+  index=$((index + 1))
+done <"$here/option_sets"
+
+# Entries are named by their content, so the same input is kept once.
+rm -rf "$here/corpus"
+mkdir "$here/corpus"
+for entry in "$work/kept"/*; do
+  cp "$entry" "$here/corpus/$(sha1sum <"$entry" | cut -c1-16)"
+done
+echo "$(ls "$here/corpus" | wc -l) corpus entries"
