@@ -44,3 +44,6 @@ for ((core = 0; core < cores; core++)); do
   run_core "$core" &
 done
 wait
+# The instances ran as children of this shell, so its children's times are
+# the CPU time of the whole campaign, fuzzers and translator runs alike.
+echo "CPU time of the campaign (user, system): $(times | tail -n 1)"
