@@ -15,12 +15,14 @@ mkdir "$work/all" "$work/kept"
 for queue in "$findings"/*/queue; do
   instance=$(basename "$(dirname "$queue")")
   for entry in "$queue"/id*; do
-    [ -f "$entry" ] && cp "$entry" "$work/all/$instance.$(basename "$entry" | cut -d, -f1)"
+    name=${entry##*/}
+    [ -f "$entry" ] && cp "$entry" "$work/all/$instance.${name%%,*}"
   done
 done
 cp "$here"/corpus/* "$work/all/" 2>/dev/null || true
 
-export AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1
+# Without AFL_ALLOW_TMP afl-cmin refuses folders under /tmp.
+export AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_ALLOW_TMP=1
 index=0
 while read -ra flags; do
   afl-cmin -i "$work/all" -o "$work/set$index" -t 2000 -m 4096 \
