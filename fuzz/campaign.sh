@@ -7,7 +7,8 @@
 # Each core runs its share of the option sets in turns of SLICE seconds
 # (environment, default 300), so any number of cores covers every set; an
 # instance resumes where its last turn stopped, also across campaigns.
-# Each instance's fuzzer_stats gives its run time and executions.
+# Each instance's fuzzer_stats gives its run time and executions; the CPU
+# time of each campaign is added to campaigns.log in the findings folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 minutes=${1:?minutes}
@@ -46,4 +47,12 @@ done
 wait
 # The instances ran as children of this shell, so its children's times are
 # the CPU time of the whole campaign, fuzzers and translator runs alike.
-echo "CPU time of the campaign (user, system): $(times | tail -n 1)"
+# `times` must run in this shell, not in a pipe or command substitution,
+# where it would report the subshell's own children: none.
+times >"$findings/.times"
+seconds=$(tail -n 1 "$findings/.times" |
+  awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t }')
+echo "$(date -u +%FT%TZ) minutes=$minutes cores=$cores cpu_seconds=$seconds" >>"$findings/campaigns.log"
+echo "CPU time of this campaign: $seconds s"
+awk -F'cpu_seconds=' '{ t += $2 } END { printf "CPU time of all campaigns in %s: %.2f hours\n", FILENAME, t / 3600 }' \
+  "$findings/campaigns.log"
