@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Replaces fuzz/corpus by the smallest set of the findings' queue entries that
 # keeps the coverage of every option set: afl-cmin over all queues, once per
-# option set, and the union of what each keeps. Needs the AFL++ build.
+# option set, and the union of what each keeps, with the list of the option
+# sets each entry was kept for (fuzz/corpus_kept). Needs the AFL++ build.
 #   fuzz/minimise.sh [FINDINGS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +12,7 @@ binary=$here/../build-afl/sepnf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/all" "$work/kept"
+mkdir "$work/all"
 for queue in "$findings"/*/queue; do
   instance=$(basename "$(dirname "$queue")")
   for entry in "$queue"/id*; do
@@ -28,14 +29,19 @@ while read -ra flags; do
   afl-cmin -i "$work/all" -o "$work/set$index" -t 2000 -m 4096 \
     -- "$binary" -i @@ -o /dev/null "${flags[@]}" >"$work/cmin$index.log" 2>&1 ||
     { cat "$work/cmin$index.log" >&2; exit 1; }
-  cp "$work/set$index"/* "$work/kept/"
   index=$((index + 1))
 done <"$here/option_sets"
 
-# Entries are named by their content, so the same input is kept once.
+# Entries are named by their content, so the same input is kept once;
+# fuzz/corpus_kept lists, for each, the option sets whose coverage it keeps.
 rm -rf "$here/corpus"
 mkdir "$here/corpus"
-for entry in "$work/kept"/*; do
-  cp "$entry" "$here/corpus/$(sha1sum <"$entry" | cut -c1-16)"
-done
+for entry in "$work"/set*/*; do
+  name=$(sha1sum <"$entry" | cut -c1-16)
+  cp "$entry" "$here/corpus/$name"
+  set=${entry%/*}
+  echo "$name ${set##*/set}"
+done | sort -k1,1 -k2,2n |
+  awk '$1 != last { if (last != "") print line; line = $1; last = $1 } { line = line " " $2 }
+       END { if (last != "") print line }' >"$here/corpus_kept"
 echo "$(ls "$here/corpus" | wc -l) corpus entries"
