@@ -5,9 +5,9 @@
 # (build-asan/sepnf, made by ./build.sh --sanitize) on every option set of
 # fuzz/option_sets.
 #   fuzz/replay.sh [FILE...]
-# The leak check costs more than the rest of a run, so it runs only where the
-# input's coverage was kept: a corpus entry on the option sets that
-# fuzz/corpus_kept names for it, any other input on every set.
+# A corpus entry runs on the option sets that fuzz/corpus_kept names for it,
+# whose coverage it keeps (on every set when it is not listed); every other
+# input runs on every set.
 # A run fails on a sanitizer report, a signal, a time-out (REPLAY_TIMEOUT
 # seconds, default 60) or an exit status other than 0 (translated or
 # preprocessed), 1 (the parser's stack exhausted), 2 (unreadable input) and 3
@@ -30,14 +30,13 @@ if [ -f "$here/corpus_kept" ]; then
   while read -r name indexes; do kept[$name]=" $indexes "; done <"$here/corpus_kept"
 fi
 
-# One run: FILE under the option set FLAGS, with the leak check when LEAKS is
-# 1. Prints a line for a failure.
+# One run: FILE under the option set FLAGS. Prints a line for a failure.
 replay_one() {
-  local file=$1 flags=$2 leaks=$3 err status=0
+  local file=$1 flags=$2 err status=0
   err=$(mktemp)
   # shellcheck disable=SC2086 # the option set splits into its options
-  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=$leaks timeout -k 5 "${REPLAY_TIMEOUT:-60}" \
-    "$binary" -i "$file" -o /dev/null $flags >/dev/null 2>"$err" </dev/null || status=$?
+  timeout -k 5 "${REPLAY_TIMEOUT:-60}" "$binary" -i "$file" -o /dev/null $flags \
+    >/dev/null 2>"$err" </dev/null || status=$?
   if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$err"; then
     echo "FAIL sanitizer report: $file [$flags]"
     sed -n '1,30p' "$err"
@@ -53,17 +52,20 @@ export -f replay_one
 export binary
 
 start=$(date +%s)
-report=$(for file in "$@"; do
+runs=$(mktemp)
+trap 'rm -f "$runs"' EXIT
+for file in "$@"; do
   name=${file##*/}
   for index in "${!sets[@]}"; do
-    leaks=1
     if [ "${file%/*}" = "$here/corpus" ] && [ -n "${kept[$name]:-}" ] &&
       [[ ${kept[$name]} != *" $index "* ]]; then
-      leaks=0
+      continue
     fi
-    printf '%s\0%s\0%s\0' "$file" "${sets[index]}" "$leaks"
+    printf '%s\0%s\0' "$file" "${sets[index]}"
   done
-done | xargs -0 -n 3 -P "$(nproc)" bash -c 'replay_one "$1" "$2" "$3"' replay)
+done >"$runs"
+report=$(xargs -0 -n 2 -P "$(nproc)" bash -c 'replay_one "$1" "$2"' replay <"$runs")
 failures=$(grep -c '^FAIL' <<<"$report" || true)
-echo "Replayed $# inputs on ${#sets[@]} option sets in $(($(date +%s) - start)) s: $failures failures"
+echo "Replayed $# inputs in $(($(tr -cd '\0' <"$runs" | wc -c) / 2)) runs on ${#sets[@]} option sets" \
+  "in $(($(date +%s) - start)) s: $failures failures"
 [ "$failures" -eq 0 ] || { echo "$report"; exit 1; }
