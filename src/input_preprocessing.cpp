@@ -108,9 +108,26 @@ static uint32_t order_period = 1;
 // one operand, if any, whose key has since turned into a constant's. The
 // entry of a stamped owner is rebuilt when the stamp is given and follows
 // every change to the list after that; other entries are never read.
+//
+// For the simplification, the list's hash is kept as well, once asked for:
+// a tree over the operands' places at that time, each node holding the hash
+// of its places' operands and 31 to the power of their number, so that an
+// operand leaving costs a path of the tree. An operand moved out of its place
+// is `displaced` until it leaves; while one is, the places do not follow the
+// list.
+struct list_hashes {
+  size_t leaves = 0;
+  std::vector<uint32_t> hash;
+  std::vector<uint32_t> power;
+  std::unordered_map<const tree *, size_t> place;
+  std::unordered_set<const tree *> displaced;
+};
+
 struct list_index {
   std::unordered_map<const tree *, formulalist *> before;
   tree *moved = nullptr;
+  bool hashed = false;
+  list_hashes hashes;
 };
 static std::unordered_map<const tree *, list_index> list_indexes;
 
@@ -148,8 +165,7 @@ static void stamp(tree *owner) {
   if (list_length(owner->operands) < INDEXED_LENGTH) return;
   owner->order_stamp = order_period;
   list_index &index = list_indexes[owner];
-  index.before.clear();
-  index.moved = nullptr;
+  index = list_index{};
   formulalist *previous = nullptr;
   for (formulalist *cell = owner->operands; cell; cell = cell->next) {
     index.before[cell->formula] = previous;
@@ -157,11 +173,79 @@ static void stamp(tree *owner) {
   }
 }
 
+// ---- hashes of sorted lists
+
+static void combine(list_hashes &hashes, size_t node) {
+  const size_t left = 2 * node;
+  const size_t right = left + 1;
+  hashes.hash[node] = hashes.hash[left] * hashes.power[right] + hashes.hash[right];
+  hashes.power[node] = hashes.power[left] * hashes.power[right];
+}
+
+static void build_hashes(const formulalist *list, list_hashes &hashes) {
+  size_t length = list_length(list);
+  hashes.leaves = 1;
+  while (hashes.leaves < length) hashes.leaves *= 2;
+  hashes.hash.assign(2 * hashes.leaves, 0);
+  hashes.power.assign(2 * hashes.leaves, 1);
+  size_t place = 0;
+  for (; list; list = list->next, place++) {
+    hashes.place[list->formula] = place;
+    hashes.hash[hashes.leaves + place] = list->formula->index;
+    hashes.power[hashes.leaves + place] = 31;
+  }
+  for (size_t node = hashes.leaves; node-- > 1;) combine(hashes, node);
+}
+
+// An operand leaves its place: the place hashes as an empty list.
+static void empty_place(list_index &index, const tree *operand) {
+  list_hashes &hashes = index.hashes;
+  hashes.displaced.erase(operand);
+  auto found = hashes.place.find(operand);
+  if (found == hashes.place.end()) {
+    index.hashed = false;
+    return;
+  }
+  size_t node = hashes.leaves + found->second;
+  hashes.place.erase(found);
+  hashes.hash[node] = 0;
+  hashes.power[node] = 1;
+  for (node /= 2; node >= 1; node /= 2) combine(hashes, node);
+}
+
+bool list_order_known(const tree *owner) {
+  list_index *index = index_of(owner);
+  return index && !index->moved && index->hashes.displaced.empty();
+}
+
+bool in_known_list(const tree *owner, const tree *operand) {
+  list_index *index = index_of(owner);
+  return index && index->before.count(operand);
+}
+
+uint32_t known_list_hash(const tree *owner) {
+  list_index &index = *index_of(owner);
+  if (!index.hashed) {
+    index.hashes = list_hashes{};
+    build_hashes(owner->operands, index.hashes);
+    index.hashed = true;
+  }
+  return index.hashes.hash[1];
+}
+
+void forget_order_of(tree *owner) { unstamp(owner); }
+
+void keep_order_of(tree *owner) {
+  unstamp(owner);
+  stamp(owner);
+}
+
 // `node` has been rewritten in its own record: its operand list, if any, is
 // no longer known, and its key in its parent's list has changed. A parent
 // list that is sorted stays known when this is the only operand whose key
 // became a constant's; it is put in order at its next visit.
 static void rewritten(tree *node) {
+  simp_touch(node);
   unstamp(node);
   tree *parent = node->parent;
   list_index *index = index_of(parent);
@@ -189,6 +273,7 @@ static void move_cell(tree *owner, list_index &index, tree *operand, formulalist
   to = cell;
   index.before[operand] = previous;
   if (cell->next) index.before[cell->next->formula] = cell;
+  if (index.hashed) index.hashes.displaced.insert(operand);
 }
 
 // Puts the one operand whose key became a constant's where a stable sort
@@ -233,6 +318,7 @@ static void unlink_first(tree *owner) {
   if (!index) return;
   index->before.erase(leaving);
   index->before[owner->operands->formula] = nullptr;
+  if (index->hashed) empty_place(*index, leaving);
 }
 
 // ---- rules
@@ -287,6 +373,7 @@ static void remove_from_list(tree *occurrence, tree *parent) {
     constant_by_replacement(occurrence, parent);
     return;
   }
+  simp_touch(occurrence);
   unlink_first(parent);
   delete_tree(occurrence);
   numsimp++;
@@ -517,14 +604,17 @@ void do_ple() {
 // ---------------------------------------------------------------- pipeline
 
 // Every report prints `root`, so the stage's result is stored there first.
-// The pass may have rewritten any list, so their order is known no more.
+// The pass may have rewritten any list, so their order is known no more,
+// nor what the simplification knew.
 static void stage(tree *result, const char *name) {
   root = result;
   forget_list_order();
+  simp_forget(root);
   print_out(name);
 }
 
-// Between two sweeps of the pipeline only stages (which say so) and
+// Between two sweeps of the pipeline only stages (which say so), the
+// simplification (which forgets the order of every list it rewrites) and
 // pure-literal elimination (which reports its rewrites) change the tree, so
 // the sweeps go on from what the last one knew.
 static void propagation_sweep() {
@@ -532,8 +622,11 @@ static void propagation_sweep() {
   print_out("CONSTANT PROPAGATION");
 }
 
+// The simplification tells the sweeps which lists it changed, and they tell
+// it which subtrees they changed: both go on from what they knew.
 static void simplification() {
-  stage(get_simp(root, 1), "SIMPLIFICATION");
+  root = simplify_round(root);
+  print_out("SIMPLIFICATION");
 }
 
 static void pure_literals() {
@@ -594,6 +687,7 @@ tree *input_preprocessing(tree *t) {
   root = t;
   forget_list_order();
   forget_constant_cells();
+  simp_forget(root);
   if ((ple || simp) && simplification_cycles()) return root;
   stage(get_nnf(root, 1), "NNF");
   if (antiprenex == 1) stage(get_antiprenex(root), "ANTIPRENEX");
