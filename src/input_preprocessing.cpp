@@ -1,6 +1,8 @@
 // Linearisation, the preprocessing pipeline, constant propagation,
 // pure-literal elimination, and the prenex and anti-prenex transformations.
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -131,6 +133,9 @@ struct list_index {
 };
 static std::unordered_map<const tree *, list_index> list_indexes;
 
+static void wake_waiting(const tree *owner);
+static void wake_all_waiting();
+
 static list_index *index_of(const tree *owner) {
   if (!owner || owner->order_stamp != order_period) return nullptr;
   return &list_indexes[owner];
@@ -140,12 +145,14 @@ static void unstamp(tree *owner) {
   if (owner->order_stamp != order_period) return;
   owner->order_stamp = 0;
   list_indexes.erase(owner);
+  wake_waiting(owner);
 }
 
 // Other passes rewrite the tree without telling: nothing known stays.
 static void forget_list_order() {
   order_period++;
   list_indexes.clear();
+  wake_all_waiting();
 }
 
 static bool is_sorted(const formulalist *list) {
@@ -250,6 +257,7 @@ static void rewritten(tree *node) {
   tree *parent = node->parent;
   list_index *index = index_of(parent);
   if (!index) return;
+  wake_waiting(parent);
   if (node->op == CONSTANT && !index->moved) {
     index->moved = node;
   } else if (index->moved != node) {
@@ -308,6 +316,8 @@ static void sort_operands(tree *owner) {
 }
 
 // The first operand of a sorted list leaves it.
+static void wake_first(const tree *owner);
+
 static void unlink_first(tree *owner) {
   formulalist *head = owner->operands;
   const tree *leaving = head->formula;
@@ -319,6 +329,7 @@ static void unlink_first(tree *owner) {
   index->before.erase(leaving);
   index->before[owner->operands->formula] = nullptr;
   if (index->hashed) empty_place(*index, leaving);
+  wake_first(owner);
 }
 
 // ---- rules
@@ -503,45 +514,113 @@ void do_falsity_propagation(tree *occurrence, tree *parent) {
 
 // ---- sweeps
 
-// The cells of one constant's position list that may still hold a node,
-// oldest first, and the list's front cell when they were taken from it. New
-// cells only go to the front and a cleared cell never fills again, so each
-// sweep takes the new cells and keeps only the live ones.
+// The cells of one constant's position list that may still hold a node, by
+// age (the order they were taken in, oldest first), and the list's front
+// cell when they were taken from it. New cells only go to the front and a
+// cleared cell never fills again, so each sweep takes the new cells and
+// drops the cleared ones it meets.
+//
+// Where a visit reports nothing, a sweep also sets aside the cells that
+// wait: the neutral constant of a list known to be sorted, with no operand
+// whose key has changed, that is not the list's first operand. Its visit
+// would change nothing, and so would every later one until the list loses
+// its first operand (the next one may be this constant), stops being known
+// or has an operand rewritten. Then the cell is back among the live ones, in
+// its place by age: a sweep still under way visits it if its turn has not
+// passed, as it would have.
 struct constant_cells {
-  std::vector<position *> cells;
+  std::map<uint64_t, position *> live;
+  uint64_t next_age = 0;
   position *front = nullptr;
 };
 static constant_cells cells_of[2];
 
+struct waiting_cell {
+  uint32_t constant;
+  uint64_t age;
+};
+static std::unordered_map<const position *, waiting_cell> waiting;
+// The waiting cells by list owner; a cell woken one by one may stay listed.
+static std::unordered_map<const tree *, std::vector<position *>> waiting_in;
+
+static void wake(position *cell) {
+  auto found = waiting.find(cell);
+  if (found == waiting.end()) return;
+  cells_of[found->second.constant].live.emplace(found->second.age, cell);
+  waiting.erase(found);
+}
+
+static void wake_waiting(const tree *owner) {
+  auto found = waiting_in.find(owner);
+  if (found == waiting_in.end()) return;
+  std::vector<position *> cells = std::move(found->second);
+  waiting_in.erase(found);
+  for (position *cell : cells) wake(cell);
+}
+
+static void wake_all_waiting() {
+  for (auto &[cell, w] : waiting) cells_of[w.constant].live.emplace(w.age, const_cast<position *>(cell));
+  waiting.clear();
+  waiting_in.clear();
+}
+
+// The list's new first operand may be a waiting constant.
+static void wake_first(const tree *owner) {
+  tree *first = owner->operands->formula;
+  if (first->op == CONSTANT && first->pos) wake(first->pos);
+}
+
+static bool waits(uint32_t constant, const tree *node) {
+  if (reports_stages()) return false;
+  const tree *owner = node->parent;
+  if (!owner || owner->op != (constant == TRUE_INDEX ? TAND : TOR)) return false;
+  const list_index *index = index_of(owner);
+  return index && !index->moved && owner->operands && owner->operands->formula != node;
+}
+
+static void set_aside(uint32_t constant, uint64_t age, position *cell) {
+  waiting[cell] = waiting_cell{constant, age};
+  waiting_in[cell->node->parent].push_back(cell);
+}
+
 // The symbol table may have been rebuilt since: everything is taken anew.
 static void forget_constant_cells() {
   for (constant_cells &known : cells_of) known = constant_cells{};
+  waiting.clear();
+  waiting_in.clear();
 }
 
-static std::vector<position *> &cells_to_visit(uint32_t constant) {
+static void take_new_cells(uint32_t constant) {
   constant_cells &known = cells_of[constant];
   p_node *entry = find_prop(constant);
   position *front = entry ? entry->constant_positions : nullptr;
-  const size_t taken = known.cells.size();
-  for (position *cell = front; cell && cell != known.front; cell = cell->next) {
-    known.cells.push_back(cell);
-  }
-  std::reverse(known.cells.begin() + taken, known.cells.end());
+  std::vector<position *> taken;
+  for (position *cell = front; cell && cell != known.front; cell = cell->next) taken.push_back(cell);
+  for (size_t i = taken.size(); i-- > 0;) known.live.emplace(known.next_age++, taken[i]);
   known.front = front;
-  return known.cells;
 }
 
 // The walk goes from the newest cell to the oldest. Occurrences registered
 // during the walk are not among its cells and wait for the next sweep.
 static void sweep_constant(uint32_t constant, const char *stage) {
-  std::vector<position *> &cells = cells_to_visit(constant);
-  for (size_t i = cells.size(); i-- > 0;) {
-    tree *node = cells[i]->node;
-    if (!node) continue;
+  take_new_cells(constant);
+  std::map<uint64_t, position *> &live = cells_of[constant].live;
+  uint64_t bound = UINT64_MAX;  // the ages still to visit are below it
+  for (;;) {
+    auto at = live.lower_bound(bound);
+    if (at == live.begin()) return;
+    --at;
+    bound = at->first;
+    position *cell = at->second;
+    tree *node = cell->node;
+    if (!node || waits(constant, node)) {
+      if (node) set_aside(constant, bound, cell);
+      live.erase(at);
+      continue;
+    }
     propagate(constant, node, node->parent);
     print_out(stage);
   }
-  std::erase_if(cells, [](const position *cell) { return !cell->node; });
 }
 
 static void sweep() {

@@ -433,6 +433,7 @@ static formulalist *splice_nested(formulalist *cell, formulalist *rest) {
     last = c;
   }
   if (last) last->next = rest;
+  forget_order_of(nested);
   free_node(nested);
   free_cell(cell);
   numsimp++;

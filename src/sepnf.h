@@ -351,6 +351,8 @@ yy_buffer_state *common_yy_scan_string(const char *text);
 extern FILE *common_yyin;
 
 // ---------------------------------------------------------------- reports and writer
+// Whether print_out prints anything at the verbosity of the run.
+bool reports_stages();
 void print_out(const char *stage);
 void print_short();
 void print_really_short();
