@@ -1,6 +1,8 @@
 // Linearisation, the preprocessing pipeline, constant propagation,
 // pure-literal elimination, and the prenex and anti-prenex transformations.
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -108,11 +110,31 @@ static uint32_t order_period = 1;
 // one operand, if any, whose key has since turned into a constant's. The
 // entry of a stamped owner is rebuilt when the stamp is given and follows
 // every change to the list after that; other entries are never read.
+//
+// For the simplification, the list's hash is kept as well, once asked for:
+// a tree over the operands' places at that time, each node holding the hash
+// of its places' operands and 31 to the power of their number, so that an
+// operand leaving costs a path of the tree. An operand moved out of its place
+// is `displaced` until it leaves; while one is, the places do not follow the
+// list.
+struct list_hashes {
+  size_t leaves = 0;
+  std::vector<uint32_t> hash;
+  std::vector<uint32_t> power;
+  std::unordered_map<const tree *, size_t> place;
+  std::unordered_set<const tree *> displaced;
+};
+
 struct list_index {
   std::unordered_map<const tree *, formulalist *> before;
   tree *moved = nullptr;
+  bool hashed = false;
+  list_hashes hashes;
 };
 static std::unordered_map<const tree *, list_index> list_indexes;
+
+static void wake_waiting(const tree *owner);
+static void wake_all_waiting();
 
 static list_index *index_of(const tree *owner) {
   if (!owner || owner->order_stamp != order_period) return nullptr;
@@ -123,12 +145,14 @@ static void unstamp(tree *owner) {
   if (owner->order_stamp != order_period) return;
   owner->order_stamp = 0;
   list_indexes.erase(owner);
+  wake_waiting(owner);
 }
 
 // Other passes rewrite the tree without telling: nothing known stays.
 static void forget_list_order() {
   order_period++;
   list_indexes.clear();
+  wake_all_waiting();
 }
 
 static bool is_sorted(const formulalist *list) {
@@ -148,8 +172,7 @@ static void stamp(tree *owner) {
   if (list_length(owner->operands) < INDEXED_LENGTH) return;
   owner->order_stamp = order_period;
   list_index &index = list_indexes[owner];
-  index.before.clear();
-  index.moved = nullptr;
+  index = list_index{};
   formulalist *previous = nullptr;
   for (formulalist *cell = owner->operands; cell; cell = cell->next) {
     index.before[cell->formula] = previous;
@@ -157,15 +180,84 @@ static void stamp(tree *owner) {
   }
 }
 
+// ---- hashes of sorted lists
+
+static void combine(list_hashes &hashes, size_t node) {
+  const size_t left = 2 * node;
+  const size_t right = left + 1;
+  hashes.hash[node] = hashes.hash[left] * hashes.power[right] + hashes.hash[right];
+  hashes.power[node] = hashes.power[left] * hashes.power[right];
+}
+
+static void build_hashes(const formulalist *list, list_hashes &hashes) {
+  size_t length = list_length(list);
+  hashes.leaves = 1;
+  while (hashes.leaves < length) hashes.leaves *= 2;
+  hashes.hash.assign(2 * hashes.leaves, 0);
+  hashes.power.assign(2 * hashes.leaves, 1);
+  size_t place = 0;
+  for (; list; list = list->next, place++) {
+    hashes.place[list->formula] = place;
+    hashes.hash[hashes.leaves + place] = list->formula->index;
+    hashes.power[hashes.leaves + place] = 31;
+  }
+  for (size_t node = hashes.leaves; node-- > 1;) combine(hashes, node);
+}
+
+// An operand leaves its place: the place hashes as an empty list.
+static void empty_place(list_index &index, const tree *operand) {
+  list_hashes &hashes = index.hashes;
+  hashes.displaced.erase(operand);
+  auto found = hashes.place.find(operand);
+  if (found == hashes.place.end()) {
+    index.hashed = false;
+    return;
+  }
+  size_t node = hashes.leaves + found->second;
+  hashes.place.erase(found);
+  hashes.hash[node] = 0;
+  hashes.power[node] = 1;
+  for (node /= 2; node >= 1; node /= 2) combine(hashes, node);
+}
+
+bool list_order_known(const tree *owner) {
+  list_index *index = index_of(owner);
+  return index && !index->moved && index->hashes.displaced.empty();
+}
+
+bool in_known_list(const tree *owner, const tree *operand) {
+  list_index *index = index_of(owner);
+  return index && index->before.count(operand);
+}
+
+uint32_t known_list_hash(const tree *owner) {
+  list_index &index = *index_of(owner);
+  if (!index.hashed) {
+    index.hashes = list_hashes{};
+    build_hashes(owner->operands, index.hashes);
+    index.hashed = true;
+  }
+  return index.hashes.hash[1];
+}
+
+void forget_order_of(tree *owner) { unstamp(owner); }
+
+void keep_order_of(tree *owner) {
+  unstamp(owner);
+  stamp(owner);
+}
+
 // `node` has been rewritten in its own record: its operand list, if any, is
 // no longer known, and its key in its parent's list has changed. A parent
 // list that is sorted stays known when this is the only operand whose key
 // became a constant's; it is put in order at its next visit.
 static void rewritten(tree *node) {
+  simp_touch(node);
   unstamp(node);
   tree *parent = node->parent;
   list_index *index = index_of(parent);
   if (!index) return;
+  wake_waiting(parent);
   if (node->op == CONSTANT && !index->moved) {
     index->moved = node;
   } else if (index->moved != node) {
@@ -189,6 +281,7 @@ static void move_cell(tree *owner, list_index &index, tree *operand, formulalist
   to = cell;
   index.before[operand] = previous;
   if (cell->next) index.before[cell->next->formula] = cell;
+  if (index.hashed) index.hashes.displaced.insert(operand);
 }
 
 // Puts the one operand whose key became a constant's where a stable sort
@@ -223,6 +316,8 @@ static void sort_operands(tree *owner) {
 }
 
 // The first operand of a sorted list leaves it.
+static void wake_first(const tree *owner);
+
 static void unlink_first(tree *owner) {
   formulalist *head = owner->operands;
   const tree *leaving = head->formula;
@@ -233,6 +328,8 @@ static void unlink_first(tree *owner) {
   if (!index) return;
   index->before.erase(leaving);
   index->before[owner->operands->formula] = nullptr;
+  if (index->hashed) empty_place(*index, leaving);
+  wake_first(owner);
 }
 
 // ---- rules
@@ -287,6 +384,7 @@ static void remove_from_list(tree *occurrence, tree *parent) {
     constant_by_replacement(occurrence, parent);
     return;
   }
+  simp_touch(occurrence);
   unlink_first(parent);
   delete_tree(occurrence);
   numsimp++;
@@ -416,45 +514,113 @@ void do_falsity_propagation(tree *occurrence, tree *parent) {
 
 // ---- sweeps
 
-// The cells of one constant's position list that may still hold a node,
-// oldest first, and the list's front cell when they were taken from it. New
-// cells only go to the front and a cleared cell never fills again, so each
-// sweep takes the new cells and keeps only the live ones.
+// The cells of one constant's position list that may still hold a node, by
+// age (the order they were taken in, oldest first), and the list's front
+// cell when they were taken from it. New cells only go to the front and a
+// cleared cell never fills again, so each sweep takes the new cells and
+// drops the cleared ones it meets.
+//
+// Where a visit reports nothing, a sweep also sets aside the cells that
+// wait: the neutral constant of a list known to be sorted, with no operand
+// whose key has changed, that is not the list's first operand. Its visit
+// would change nothing, and so would every later one until the list loses
+// its first operand (the next one may be this constant), stops being known
+// or has an operand rewritten. Then the cell is back among the live ones, in
+// its place by age: a sweep still under way visits it if its turn has not
+// passed, as it would have.
 struct constant_cells {
-  std::vector<position *> cells;
+  std::map<uint64_t, position *> live;
+  uint64_t next_age = 0;
   position *front = nullptr;
 };
 static constant_cells cells_of[2];
 
+struct waiting_cell {
+  uint32_t constant;
+  uint64_t age;
+};
+static std::unordered_map<const position *, waiting_cell> waiting;
+// The waiting cells by list owner; a cell woken one by one may stay listed.
+static std::unordered_map<const tree *, std::vector<position *>> waiting_in;
+
+static void wake(position *cell) {
+  auto found = waiting.find(cell);
+  if (found == waiting.end()) return;
+  cells_of[found->second.constant].live.emplace(found->second.age, cell);
+  waiting.erase(found);
+}
+
+static void wake_waiting(const tree *owner) {
+  auto found = waiting_in.find(owner);
+  if (found == waiting_in.end()) return;
+  std::vector<position *> cells = std::move(found->second);
+  waiting_in.erase(found);
+  for (position *cell : cells) wake(cell);
+}
+
+static void wake_all_waiting() {
+  for (auto &[cell, w] : waiting) cells_of[w.constant].live.emplace(w.age, const_cast<position *>(cell));
+  waiting.clear();
+  waiting_in.clear();
+}
+
+// The list's new first operand may be a waiting constant.
+static void wake_first(const tree *owner) {
+  tree *first = owner->operands->formula;
+  if (first->op == CONSTANT && first->pos) wake(first->pos);
+}
+
+static bool waits(uint32_t constant, const tree *node) {
+  if (reports_stages()) return false;
+  const tree *owner = node->parent;
+  if (!owner || owner->op != (constant == TRUE_INDEX ? TAND : TOR)) return false;
+  const list_index *index = index_of(owner);
+  return index && !index->moved && owner->operands && owner->operands->formula != node;
+}
+
+static void set_aside(uint32_t constant, uint64_t age, position *cell) {
+  waiting[cell] = waiting_cell{constant, age};
+  waiting_in[cell->node->parent].push_back(cell);
+}
+
 // The symbol table may have been rebuilt since: everything is taken anew.
 static void forget_constant_cells() {
   for (constant_cells &known : cells_of) known = constant_cells{};
+  waiting.clear();
+  waiting_in.clear();
 }
 
-static std::vector<position *> &cells_to_visit(uint32_t constant) {
+static void take_new_cells(uint32_t constant) {
   constant_cells &known = cells_of[constant];
   p_node *entry = find_prop(constant);
   position *front = entry ? entry->constant_positions : nullptr;
-  const size_t taken = known.cells.size();
-  for (position *cell = front; cell && cell != known.front; cell = cell->next) {
-    known.cells.push_back(cell);
-  }
-  std::reverse(known.cells.begin() + taken, known.cells.end());
+  std::vector<position *> taken;
+  for (position *cell = front; cell && cell != known.front; cell = cell->next) taken.push_back(cell);
+  for (size_t i = taken.size(); i-- > 0;) known.live.emplace(known.next_age++, taken[i]);
   known.front = front;
-  return known.cells;
 }
 
 // The walk goes from the newest cell to the oldest. Occurrences registered
 // during the walk are not among its cells and wait for the next sweep.
 static void sweep_constant(uint32_t constant, const char *stage) {
-  std::vector<position *> &cells = cells_to_visit(constant);
-  for (size_t i = cells.size(); i-- > 0;) {
-    tree *node = cells[i]->node;
-    if (!node) continue;
+  take_new_cells(constant);
+  std::map<uint64_t, position *> &live = cells_of[constant].live;
+  uint64_t bound = UINT64_MAX;  // the ages still to visit are below it
+  for (;;) {
+    auto at = live.lower_bound(bound);
+    if (at == live.begin()) return;
+    --at;
+    bound = at->first;
+    position *cell = at->second;
+    tree *node = cell->node;
+    if (!node || waits(constant, node)) {
+      if (node) set_aside(constant, bound, cell);
+      live.erase(at);
+      continue;
+    }
     propagate(constant, node, node->parent);
     print_out(stage);
   }
-  std::erase_if(cells, [](const position *cell) { return !cell->node; });
 }
 
 static void sweep() {
@@ -517,14 +683,17 @@ void do_ple() {
 // ---------------------------------------------------------------- pipeline
 
 // Every report prints `root`, so the stage's result is stored there first.
-// The pass may have rewritten any list, so their order is known no more.
+// The pass may have rewritten any list, so their order is known no more,
+// nor what the simplification knew.
 static void stage(tree *result, const char *name) {
   root = result;
   forget_list_order();
+  simp_forget(root);
   print_out(name);
 }
 
-// Between two sweeps of the pipeline only stages (which say so) and
+// Between two sweeps of the pipeline only stages (which say so), the
+// simplification (which forgets the order of every list it rewrites) and
 // pure-literal elimination (which reports its rewrites) change the tree, so
 // the sweeps go on from what the last one knew.
 static void propagation_sweep() {
@@ -532,8 +701,11 @@ static void propagation_sweep() {
   print_out("CONSTANT PROPAGATION");
 }
 
+// The simplification tells the sweeps which lists it changed, and they tell
+// it which subtrees they changed: both go on from what they knew.
 static void simplification() {
-  stage(get_simp(root, 1), "SIMPLIFICATION");
+  root = simplify_round(root);
+  print_out("SIMPLIFICATION");
 }
 
 static void pure_literals() {
@@ -594,6 +766,7 @@ tree *input_preprocessing(tree *t) {
   root = t;
   forget_list_order();
   forget_constant_cells();
+  simp_forget(root);
   if ((ple || simp) && simplification_cycles()) return root;
   stage(get_nnf(root, 1), "NNF");
   if (antiprenex == 1) stage(get_antiprenex(root), "ANTIPRENEX");

@@ -44,6 +44,7 @@ static bool simp_not(tree *node, int p) {
 static bool simp_and_or(tree *node, int p) {
   for (formulalist *cell = node->operands; cell; cell = cell->next)
     cell->formula = get_simp(cell->formula, p);
+  forget_order_of(node);
   node->operands = simplify_list(node->operands, node->op);
   if (node->operands && !node->operands->next) {
     replace_parent(node, node->operands->formula);
@@ -69,6 +70,7 @@ static bool simp_next(tree *node, int p) {
     // ○□φ becomes □○φ: the two records swap operators.
     node->op = TALWAYS;
     operand->op = TNEXT;
+    operand->simp_marks = 0;
     operand->index = hash_tree(operand);
     node->index = hash_tree(node);
   }
@@ -90,6 +92,7 @@ static bool simp_always(tree *node, int p) {
   if (operand->op == TUNLESS) {
     // □(φ W ψ) becomes □(φ ∨ ψ).
     operand->op = TOR;
+    operand->simp_marks = 0;
     operand->operands = tree_to_list(operand->first, operand->second, TOR);
     operand->first = nullptr;
     operand->second = nullptr;
@@ -116,6 +119,7 @@ static bool simp_sometime(tree *node, int p) {
     operand->first = operand->second;
     operand->second = nullptr;
     operand->op = TSOMETIME;
+    operand->simp_marks = 0;
     numsimp++;
     return true;
   }
@@ -184,8 +188,168 @@ static bool simp_unless(tree *node, int p) {
   return false;
 }
 
+// ------------------------------------------------------------ rounds
+//
+// The pipeline simplifies the whole formula once per round, and a round
+// often changes a single operand of a long list. So that a round costs what
+// changed, simplification marks what it leaves behind:
+//  - SETTLED: simplifying the subtree again, with the polarity it has now,
+//    would change nothing: no rule applies at any node, so the tree, the
+//    hashes, the list order and numsimp all stay. The mark is given only
+//    where the rules' conditions show it, and a settled node's children are
+//    settled too (a leaf counts as settled in the polarity it holds).
+//  - LIST_KEPT (a conjunction or disjunction): its list is sorted, has at
+//    least two operands, none of its own operator, no two equal and no two
+//    complementary ones, and every operand that has not been reported
+//    changed since is settled in the node's polarity.
+// A rewrite between two rounds reports its node through simp_touch, which
+// unsettles it and every ancestor up to the first one already unsettled,
+// and notes the node as a changed operand of a LIST_KEPT parent. Removing
+// operands keeps a list's LIST_KEPT: a part of such a list is such a list.
+// Any other pass ends what is known (simp_forget).
+
+enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
+
+static bool remembering = false;
+// The operands reported changed since their LIST_KEPT parent was last
+// simplified; some may have left the list or been freed since.
+static std::unordered_map<const tree *, std::vector<const tree *>> changed_operands;
+
+static bool is_leaf(const tree *node) { return node->op == CONSTANT || node->op == PROPOSITION; }
+
+static bool settled_as(const tree *node, int p) {
+  if (!node) return true;
+  if (node->polarity != p) return false;
+  return is_leaf(node) || (node->simp_marks & SETTLED);
+}
+
+void simp_touch(tree *node) {
+  bool go_on = true;  // a leaf carries no mark: its parent is unsettled anyway
+  node->simp_marks = 0;
+  while (node && go_on) {
+    tree *parent = node->parent;
+    if (parent && (parent->simp_marks & LIST_KEPT)) changed_operands[parent].push_back(node);
+    if (!parent) return;
+    go_on = parent->simp_marks & SETTLED;
+    parent->simp_marks &= static_cast<uint16_t>(~SETTLED);
+    node = parent;
+  }
+}
+
+void simp_forget(tree *root) {
+  changed_operands.clear();
+  std::vector<tree *> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    tree *node = pending.back();
+    pending.pop_back();
+    node->simp_marks = 0;
+    if (node->first) pending.push_back(node->first);
+    if (node->second) pending.push_back(node->second);
+    for (formulalist *cell = node->operands; cell; cell = cell->next)
+      if (cell->formula) pending.push_back(cell->formula);
+  }
+}
+
+static bool unary_settled(const tree *operand, int p) {
+  if (!operand) return true;
+  return settled_as(operand, p);
+}
+
+// The list conditions of LIST_KEPT, with every operand settled.
+static bool list_settled(tree *node, int p) {
+  formulalist *cell = node->operands;
+  if (!cell || !cell->next) return false;
+  for (; cell; cell = cell->next) {
+    tree *operand = cell->formula;
+    if (!operand || operand->op == node->op || !settled_as(operand, p)) return false;
+    if (cell->next && cell->next->formula && !formula_precedes(operand, cell->next->formula))
+      return false;
+  }
+  return true;
+}
+
+// Whether no rule applies at the node itself any more.
+static bool rules_done(tree *node) {
+  tree *a = node->first;
+  tree *b = node->second;
+  switch (node->op) {
+    case TNOT: return a && a->op != TNOT && a->op != CONSTANT;
+    case TIMPLY: return !equal_formula(a, b);
+    case TNEXT: return !a || a->op != TALWAYS;
+    case TALWAYS:
+      return !a || (a->op != TALWAYS && a->op != TUNLESS &&
+                    !(a->op == TSOMETIME && a->first && a->first->op == TALWAYS));
+    case TSOMETIME:
+      return !a || (a->op != TSOMETIME && a->op != TUNTIL &&
+                    !(a->op == TALWAYS && a->first && a->first->op == TSOMETIME));
+    case TUNTIL:
+      if (!a || !b) return true;
+      return !equal_formula(a, b) && b->op != TSOMETIME && !negation_of(b, a) && !negation_of(a, b);
+    case TUNLESS:
+      if (!a || !b) return true;
+      return !equal_formula(a, b) && !negation_of(b, a) && !negation_of(a, b) && a->op != TALWAYS;
+    default: return false;
+  }
+}
+
+// The marks of a node that simplification has just finished.
+static uint16_t marks_of(tree *node, int p) {
+  if (is_leaf(node)) return 0;
+  if (node->op == TAND || node->op == TOR) {
+    if (!list_settled(node, p)) return 0;
+    keep_order_of(node);
+    changed_operands.erase(node);
+    return SETTLED | LIST_KEPT;
+  }
+  if (!rules_done(node)) return 0;
+  const int first_polarity = node->op == TNOT || node->op == TIMPLY ? -p : p;
+  if (!unary_settled(node->first, first_polarity) || !unary_settled(node->second, p)) return 0;
+  return SETTLED;
+}
+
+// A LIST_KEPT node whose list has only lost operands since: no operand needs
+// simplifying, the list stays as it is and only its hash changes, which the
+// sweeps kept up to date. Returns false when that is not the case.
+static bool shrunk_list_step(tree *node, int p) {
+  if (!(node->simp_marks & LIST_KEPT) || node->polarity != p) return false;
+  if (!node->operands || !node->operands->next || !list_order_known(node)) return false;
+  auto changed = changed_operands.find(node);
+  if (changed != changed_operands.end()) {
+    for (const tree *operand : changed->second)
+      if (in_known_list(node, operand)) return false;
+    changed_operands.erase(changed);
+  }
+  const uint32_t list_hash = known_list_hash(node);
+  node->operands->hash = list_hash;
+  node->operands->owner = node;
+  node->index = hash_step(op_hash(node->op), list_hash);
+  node->simp_marks |= SETTLED;
+  return true;
+}
+
+static tree *simplified(tree *node, int polarity);
+
+tree *simplify_round(tree *root) {
+  remembering = true;
+  tree *result = get_simp(root, 1);
+  remembering = false;
+  return result;
+}
+
 tree *get_simp(tree *node, int polarity) {
   if (!node) return nullptr;
+  if (remembering && !is_leaf(node)) {
+    if (settled_as(node, polarity) || shrunk_list_step(node, polarity)) return node;
+    node->simp_marks = 0;
+    forget_order_of(node);
+  }
+  tree *result = simplified(node, polarity);
+  if (remembering) result->simp_marks = marks_of(result, polarity);
+  return result;
+}
+
+static tree *simplified(tree *node, int polarity) {
   for (;;) {
     node->polarity = polarity;
     bool again = false;
@@ -269,6 +433,7 @@ static formulalist *splice_nested(formulalist *cell, formulalist *rest) {
     last = c;
   }
   if (last) last->next = rest;
+  forget_order_of(nested);
   free_node(nested);
   free_cell(cell);
   numsimp++;
@@ -393,6 +558,7 @@ void unregister_constant(tree *constant) {
 
 // A complementary pair: the operand becomes the list's absorbing constant.
 void collapse(tree *formula, uint32_t op) {
+  forget_order_of(formula);
   if (formula->op == PROPOSITION) delete_prop_position(find_prop(formula->index), formula);
   if (formula->op == CONSTANT) unregister_constant(formula);
   become_constant(formula, op == TAND ? FALSE_INDEX : TRUE_INDEX);

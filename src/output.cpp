@@ -16,8 +16,10 @@ static void print_closing_line(const char *stage) {
   if (text) printf(" %.*s", (int)strcspn(text, "\n"), text);
 }
 
+bool reports_stages() { return verbose >= 2 && verbose <= 6; }
+
 void print_out(const char *stage) {
-  if (verbose < 2 || verbose > 6) return;
+  if (!reports_stages()) return;
   if (verbose == 6 && numerrors == 0) {
     printf("\n Starting %s", stage);
     printf("\n Syntactic Tree:\n");

@@ -72,7 +72,9 @@ struct formulalist {
 struct tree {
   uint32_t op;
   uint32_t index;        // constant number, symbol index or structural hash
-  int32_t polarity;      // 1, -1, or 0 when not assigned
+  int16_t polarity;      // 1, -1, or 0 when not assigned
+  uint16_t simp_marks;   // what simplification knows of the subtree (see
+                         // nnf_simp.cpp); 0 in a new node
   uint32_t order_stamp;  // constant propagation's mark for an operand list
                          // it knows to be sorted; 0 in a new node
   tree *first;           // owned (shared in the translation, see above)
@@ -349,6 +351,8 @@ yy_buffer_state *common_yy_scan_string(const char *text);
 extern FILE *common_yyin;
 
 // ---------------------------------------------------------------- reports and writer
+// Whether print_out prints anything at the verbosity of the run.
+bool reports_stages();
 void print_out(const char *stage);
 void print_short();
 void print_really_short();
@@ -385,6 +389,16 @@ void do_constant_propagation();
 void do_truth_propagation(tree *occurrence, tree *parent);
 void do_falsity_propagation(tree *occurrence, tree *parent);
 void do_ple();
+// What the sweeps know of a long conjunction's or disjunction's operand
+// order, for the simplification of the next round: whether the list is known
+// to be sorted with every operand in its place, whether an operand is in it,
+// its hash kept up to date as operands leave, and the two ends of that
+// knowledge.
+bool list_order_known(const tree *owner);
+bool in_known_list(const tree *owner, const tree *operand);
+uint32_t known_list_hash(const tree *owner);
+void forget_order_of(tree *owner);
+void keep_order_of(tree *owner);
 tree *get_prenex(tree *node);
 tree *get_antiprenex(tree *node);
 
@@ -392,6 +406,12 @@ tree *get_antiprenex(tree *node);
 tree *get_nnf(tree *node, int polarity);
 uint32_t neg_op(uint32_t op);
 tree *get_simp(tree *node, int polarity);
+// The pipeline's simplification: subtrees unchanged since the last one are
+// not walked again. Every rewrite between two of them reports its node
+// through simp_touch; any other pass ends what is known with simp_forget.
+tree *simplify_round(tree *root);
+void simp_touch(tree *node);
+void simp_forget(tree *root);
 formulalist *simplify_list(formulalist *list, uint32_t op);
 formulalist *flatten(formulalist *cell, uint32_t op);
 int in(tree *formula, formulalist *list);

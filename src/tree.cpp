@@ -250,6 +250,7 @@ formulalist *delete_list(formulalist *list) {
 }
 
 tree *replace_parent(tree *node, tree *child) {
+  forget_order_of(child);  // its record is released, its operands move
   if (child == node->first) {
     node->first = nullptr;
     node->second = delete_tree(node->second);
@@ -395,6 +396,7 @@ static formulalist *operand_list(tree *t, uint32_t op) {
   if (!t) return nullptr;
   if (t->op != op) return new_cell(t, nullptr);
   formulalist *list = t->operands;
+  forget_order_of(t);
   free_node(t);
   return list;
 }

@@ -247,62 +247,131 @@ std::vector<RoundCase> round_cases() {
       {"nested long lists", "(" + untouched(16) + " & (x | y)) | (" + joined(18, "|", [](int i) {
          return "!" + numbered("c", i);
        }) + ")"},
+      // Rounds that change an operand of a long list in place, so that the
+      // simplification of the next round has to look at the list again.
+      {"operand rewritten in place", "(m U (k & n)) & (!n | w) & " + untouched(16)},
+      {"operand to flatten", "(b | (t & (c | d))) & (!t | e) & " + untouched(16)},
+      {"operand turns into a duplicate", "b & (b | (t & b)) & (!t | e) & " + untouched(16)},
+      {"waiting truths behind a chain", joined(20, "&", [](int) { return std::string("true"); }) +
+                                            " & x0 & (!x0 | x1) & (!x1 | x2) & " + untouched(16)},
   };
 }
+
+// The option sets and verbosities the rounds run with: without reports a
+// sweep sets waiting constants aside, and with -simp each round simplifies.
+struct RoundSetting {
+  bool simplifying;
+  int32_t verbosity;
+};
+
+const RoundSetting kRoundSettings[] = {{false, 3}, {false, 0}, {true, 3}, {true, 0}};
 
 struct RoundResult {
   std::string formula;
   uint32_t steps;
   uint32_t removed;
   std::string reports;
+  std::vector<uint32_t> hashes;
 };
 
-RoundResult pipeline_rounds(const std::string &text) {
+// The stored hash of every node and operand list, in print order.
+std::vector<uint32_t> stored_hashes(const tree *t) {
+  std::vector<uint32_t> hashes;
+  std::vector<const tree *> pending{t};
+  while (!pending.empty()) {
+    const tree *node = pending.back();
+    pending.pop_back();
+    if (!node) continue;
+    hashes.push_back(node->index);
+    if (node->operands) hashes.push_back(node->operands->hash);
+    pending.push_back(node->second);
+    pending.push_back(node->first);
+    for (const formulalist *cell = node->operands; cell; cell = cell->next) pending.push_back(cell->formula);
+  }
+  return hashes;
+}
+
+RoundResult round_result() {
+  return RoundResult{formula_text(root), numsimp, numple, testing::internal::GetCapturedStdout(),
+                     stored_hashes(root)};
+}
+
+RoundResult pipeline_rounds(const std::string &text, RoundSetting setting) {
   reset_run_state();
   linearised(text.c_str());
   ple = 1;
-  verbose = 3;
+  simp = setting.simplifying;
+  verbose = setting.verbosity;
   testing::internal::CaptureStdout();
   root = input_preprocessing(root);
-  RoundResult result{formula_text(root), numsimp, numple, testing::internal::GetCapturedStdout()};
+  RoundResult result = round_result();
   release_tree(root);
   return result;
 }
 
 // The same rounds through the public passes, which start afresh each time.
-RoundResult fresh_rounds(const std::string &text) {
+void sweep_afresh() {
+  do_constant_propagation();
+  print_out("CONSTANT PROPAGATION");
+}
+
+void simplify_afresh() {
+  root = get_simp(root, 1);
+  print_out("SIMPLIFICATION");
+}
+
+RoundResult fresh_rounds(const std::string &text, RoundSetting setting) {
   reset_run_state();
   linearised(text.c_str());
   ple = 1;
-  verbose = 3;
+  simp = setting.simplifying;
+  verbose = setting.verbosity;
   testing::internal::CaptureStdout();
   uint32_t baseline = numsimp;
+  bool first_cycle = true;
   do_ple();
   print_out("PLE");
   for (;;) {
-    do_constant_propagation();
-    print_out("CONSTANT PROPAGATION");
+    sweep_afresh();
+    if (setting.simplifying) {
+      if (first_cycle) {
+        root = get_nnf(root, 1);
+        print_out("NNF");
+        simplify_afresh();
+        sweep_afresh();
+      }
+      simplify_afresh();
+      sweep_afresh();
+      first_cycle = false;
+    }
     if (numsimp <= baseline) break;
     baseline = numsimp;
     do_ple();
     print_out("PLE");
   }
-  root = get_nnf(root, 1);
-  print_out("NNF");
-  RoundResult result{formula_text(root), numsimp, numple, testing::internal::GetCapturedStdout()};
+  if (!setting.simplifying) {
+    root = get_nnf(root, 1);
+    print_out("NNF");
+  }
+  RoundResult result = round_result();
   release_tree(root);
   return result;
 }
 
 TEST_F(Propagation, RoundsThatRememberListOrderMatchRoundsThatStartAfresh) {
-  for (const RoundCase &c : round_cases()) {
-    const RoundResult remembered = pipeline_rounds(c.formula);
-    const RoundResult fresh = fresh_rounds(c.formula);
-    EXPECT_EQ(remembered.formula, fresh.formula) << c.name;
-    EXPECT_EQ(remembered.steps, fresh.steps) << c.name;
-    EXPECT_EQ(remembered.removed, fresh.removed) << c.name;
-    EXPECT_EQ(remembered.reports, fresh.reports) << c.name;
-    EXPECT_GT(remembered.steps, 0u) << c.name;
+  for (const RoundSetting setting : kRoundSettings) {
+    for (const RoundCase &c : round_cases()) {
+      const std::string name = std::string(c.name) + (setting.simplifying ? ", -simp" : "") +
+                               ", -v " + std::to_string(setting.verbosity);
+      const RoundResult remembered = pipeline_rounds(c.formula, setting);
+      const RoundResult fresh = fresh_rounds(c.formula, setting);
+      EXPECT_EQ(remembered.formula, fresh.formula) << name;
+      EXPECT_EQ(remembered.steps, fresh.steps) << name;
+      EXPECT_EQ(remembered.removed, fresh.removed) << name;
+      EXPECT_EQ(remembered.reports, fresh.reports) << name;
+      EXPECT_EQ(remembered.hashes, fresh.hashes) << name;
+      EXPECT_GT(remembered.steps, 0u) << name;
+    }
   }
 }
 
