@@ -430,4 +430,46 @@ tree *get_snf(tree *t);
 void get_snf_list(formulalist *list);
 formulalist *get_disjunctions(formulalist *list);
 
+// ---------------------------------------------------------------- compact clause set
+// Below verbosity 5 no report shows the clause trees or the occurrences they
+// register, so the driver sets `compact_clauses` and the translation then
+// finishes each clause as soon as it is emitted (the step get_disjunctions
+// does for the whole list), keeps it as a few words and releases its tree.
+// The clause set stays the same, text for text: get_snf returns an empty
+// TAND node, `compact_set.root`, which the writer recognises and replaces by
+// the clauses kept here, newest first.
+extern int32_t compact_clauses;
+
+// A literal of a finished clause in one word: the symbol index above the
+// shape bits. A negation, and a next or sometime over the literal, are shape
+// bits; a constant leaf is one too. Other literals (deeper nestings, indexes
+// too large) leave their clause a tree.
+enum : uint32_t {
+  LITERAL_NOT = 1,
+  LITERAL_NEXT = 2,
+  LITERAL_SOMETIME = 4,
+  LITERAL_CONSTANT = 8,
+  LITERAL_SHAPE_BITS = 4,
+};
+// The last word of every clause record: what the record holds, above the
+// two kind bits. A clause under always, or the initial clause, holds its
+// literal count and that many literal words before this one; a clause kept
+// as a tree holds its number in `compact_clause_set::trees`.
+enum : uint32_t { CLAUSE_ALWAYS = 1, CLAUSE_TREE = 2, CLAUSE_KIND_BITS = 2 };
+
+// Records are never split between blocks.
+struct clause_block {
+  clause_block *older;
+  uint32_t *words;
+  size_t used;
+  size_t capacity;
+};
+
+struct compact_clause_set {
+  clause_block *newest;       // owned blocks, newest first
+  std::vector<tree *> trees;  // owned clauses of shapes the words do not cover
+  tree *root;                 // the node get_snf returned for this set
+};
+extern compact_clause_set compact_set;
+
 #endif

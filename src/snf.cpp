@@ -151,7 +151,9 @@ static tree *start_node() {
   return new_proposition(numprops, 1);
 }
 
-static void emit(tree *formula) { clauses = insert_clause_list(formula, clauses); }
+static void keep_clause(tree *clause);
+
+static void emit(tree *formula) { keep_clause(formula); }
 
 static void push(tree *formula, formulalist **pending) {
   *pending = insert_clause_list(formula, *pending);
@@ -402,7 +404,10 @@ void get_snf_list(formulalist *list) {
   for (;;) {
     while (pending && in_form(pending->formula)) {
       if (pending->formula->op == TALWAYS) owned(pending->formula);
-      clauses = move_clause_list(&pending, clauses);
+      if (compact_clauses)
+        keep_clause(remove_clause_list(&pending));
+      else
+        clauses = move_clause_list(&pending, clauses);
     }
     if (!pending) return;
     tree *u = remove_clause_list(&pending);
@@ -459,6 +464,95 @@ formulalist *get_disjunctions(formulalist *list) {
   return list;
 }
 
+// ---------------------------------------------------------------- compact clauses
+
+// Words for one record at the end of the newest block, which a new block
+// replaces when they do not fit.
+static uint32_t *clause_words(size_t count) {
+  clause_block *block = compact_set.newest;
+  if (!block || block->capacity - block->used < count) {
+    const size_t block_words = size_t(1) << 18;
+    block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
+    block->capacity = count > block_words ? count : block_words;
+    block->words = static_cast<uint32_t *>(safe_malloc(block->capacity * sizeof(uint32_t)));
+    block->used = 0;
+    block->older = compact_set.newest;
+    compact_set.newest = block;
+  }
+  uint32_t *words = block->words + block->used;
+  block->used += count;
+  return words;
+}
+
+// The word of a literal of a finished clause; 0 for a literal of another
+// shape (no literal word is 0 except that of proposition 0, which does not
+// exist: index 0 is the constant true).
+static uint32_t literal_word(const tree *t) {
+  uint32_t shape = 0;
+  if (t->op == TNEXT || t->op == TSOMETIME) {
+    shape |= t->op == TNEXT ? LITERAL_NEXT : LITERAL_SOMETIME;
+    t = t->first;
+  }
+  if (t->op == TNOT) {
+    shape |= LITERAL_NOT;
+    t = t->first;
+  }
+  if (t->op == CONSTANT) shape |= LITERAL_CONSTANT;
+  else if (t->op != PROPOSITION) return 0;
+  if (t->index >= (UINT32_C(1) << (32 - LITERAL_SHAPE_BITS))) return 0;
+  return t->index << LITERAL_SHAPE_BITS | shape;
+}
+
+// Keeps the disjunction as words; false when a literal has no word, and then
+// nothing is kept.
+static bool keep_words(const formulalist *literals, uint32_t kind) {
+  size_t count = 0;
+  for (const formulalist *cell = literals; cell; cell = cell->next) count++;
+  if (count >= (UINT32_C(1) << (32 - CLAUSE_KIND_BITS))) return false;
+  uint32_t *words = clause_words(count + 1);
+  for (const formulalist *cell = literals; cell; cell = cell->next, words++) {
+    *words = literal_word(cell->formula);
+    if (!*words) {
+      compact_set.newest->used -= count + 1;
+      return false;
+    }
+  }
+  *words = static_cast<uint32_t>(count) << CLAUSE_KIND_BITS | kind;
+  return true;
+}
+
+static void keep_tree(tree *clause) {
+  *clause_words(1) = static_cast<uint32_t>(compact_set.trees.size()) << CLAUSE_KIND_BITS | CLAUSE_TREE;
+  compact_set.trees.push_back(clause);
+}
+
+// A clause joins the clause set. In compact mode it is finished as
+// get_disjunctions would finish it; the words then stand for it, and its
+// tree, whose occurrences no report shows any more, is deleted.
+static void keep_clause(tree *clause) {
+  if (!compact_clauses) {
+    clauses = insert_clause_list(clause, clauses);
+    return;
+  }
+  if (clause->op == PROPOSITION || clause->op == CONSTANT) {
+    formulalist literal{0, clause, nullptr, nullptr};
+    if (!keep_words(&literal, 0)) {
+      keep_tree(clause);
+      return;
+    }
+    release_tree(clause);
+  } else if (clause->op == TALWAYS && clause->first->op == TIMPLY) {
+    to_disjunction(clause->first);
+    if (!keep_words(clause->first->operands, CLAUSE_ALWAYS)) {
+      keep_tree(clause);
+      return;
+    }
+    delete_tree(clause);
+  } else {
+    keep_tree(clause);
+  }
+}
+
 // ---------------------------------------------------------------- entry
 
 // true gives the clause set {s}, false gives {s, □¬s}.
@@ -482,8 +576,10 @@ tree *get_snf(tree *t) {
   }
   hash(t);
   tree *s = start_node();
+  tree *start = always_implies(copy_tree(s, 1), t);
   emit(s);
-  get_snf_list(new_cell(always_implies(copy_tree(s, 1), t), nullptr));
+  get_snf_list(new_cell(start, nullptr));
+  if (compact_clauses) return compact_set.root = create_tree(TAND, nullptr, nullptr, nullptr);
   clauses = get_disjunctions(clauses);
   return create_tree(TAND, nullptr, nullptr, clauses);
 }
