@@ -347,8 +347,8 @@ static tree *owned(tree *u) {
 
 // The rule for the consequent's operator. □(A → φ1 ∨ … ∨ φn) emits
 // □(A → l1 ∨ … ∨ ln), each φi a literal disjunct or renamed (see
-// renamed_disjuncts).
-static void translate_rule(tree *u, formulalist **pending) {
+// renamed_disjuncts). Returns true when u itself joined the clauses.
+static bool translate_rule(tree *u, formulalist **pending) {
   tree *a = u->first->first;
   tree *b = u->first->second;
   switch (b->op) {
@@ -357,30 +357,30 @@ static void translate_rule(tree *u, formulalist **pending) {
     case TNOT:
       emit(owned(u));
       printf("\n It shouldn't be here because this is already in form.");
-      return;
+      return true;
     case TAND:
       translate_and(a, b, pending);
-      return;
+      return false;
     case TOR: {
       tree *disjunction = renamed_disjunction(b, pending);
       emit(implication_clause(a, disjunction));
       release_disjunction(disjunction, b);
-      return;
+      return false;
     }
     case TNEXT:
     case TSOMETIME:
       translate_temporal_literal(u, a, b, pending);
-      return;
+      return false;
     case TALWAYS:
       translate_always(a, b, pending);
-      return;
+      return false;
     case TUNTIL:
     case TUNLESS:
       translate_until(a, b, pending);
-      return;
+      return false;
     default:
       printf("\n Unknown operator, SNF, %u", b->op);
-      return;
+      return false;
   }
 }
 
@@ -399,6 +399,22 @@ static tree *improved_start(tree *u) {
 // or the proposition of a definition, whose formula, shared with the renaming
 // table or the input, still links back to it; and its consequent may be
 // shared in the same ways.
+//
+// In compact mode no report shows the positions or the links, so its own
+// nodes go: the always and implication nodes and the antecedent, whose
+// occurrence is deleted with it when it was registered. The consequent
+// stays where it is shared.
+static void release_translated(tree *u) {
+  tree *implication = u->first;
+  tree *a = implication->first;
+  if (a && a->pos && a->pos->node == a)
+    delete_tree(a);
+  else
+    release_tree(a);
+  free_node(implication);
+  free_node(u);
+}
+
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
@@ -414,9 +430,10 @@ void get_snf_list(formulalist *list) {
     if (!check_clause(u)) continue;
     if (tree *improved = improved_start(u)) {
       push(improved, &pending);
+      if (compact_clauses) release_translated(u);
       continue;
     }
-    translate_rule(u, &pending);
+    if (!translate_rule(u, &pending) && compact_clauses) release_translated(u);
   }
 }
 
