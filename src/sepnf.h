@@ -107,7 +107,8 @@ struct p_node {
   position *positive_positions;
   position *negative_positions;
   UT_hash_handle hh_name;  // link in st_name
-  UT_hash_handle hh;       // link in st_index; hh.hashv is the key's hash
+  p_node *index_next;      // the next entry of st_index, in order of insertion
+  uint32_t index_hash;     // HASH_JEN of the index, shown in the reports
 };
 
 // The renaming table: formulas renamed by fresh propositions, keyed by the
@@ -245,6 +246,8 @@ void free_node(tree *node);
 void free_cell(formulalist *cell);
 position *new_position();
 void free_position(position *cell);
+p_node *new_entry();
+void free_entry(p_node *entry);
 
 // ---------------------------------------------------------------- tree
 tree *tree_op(tree *node, uint32_t op);

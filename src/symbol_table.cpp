@@ -14,18 +14,17 @@
 static std::vector<p_node *> entries_by_index;
 
 // The newest entry of st_index. With the vector above for look-ups, st_index
-// only needs its order of insertion: its links are set directly, and the
-// hash of the index (shown in the reports) is computed once, without a
-// table that would have to grow with the entries.
+// only needs its order of insertion: it is a list linked through index_next,
+// and the hash of the index (shown in the reports) is computed once, without
+// a table that would have to grow with the entries.
 static p_node *last_entry;
 
 static void add_to_index(p_node *entry) {
   unsigned hashv = 0;
   HASH_JEN(&entry->index, sizeof(uint32_t), hashv);
-  entry->hh.hashv = hashv;
-  entry->hh.prev = last_entry;
-  entry->hh.next = nullptr;
-  if (last_entry) last_entry->hh.next = entry;
+  entry->index_hash = hashv;
+  entry->index_next = nullptr;
+  if (last_entry) last_entry->index_next = entry;
   else st_index = entry;
   last_entry = entry;
   if (entry->index >= entries_by_index.size()) entries_by_index.resize(entry->index + 1, nullptr);
@@ -33,7 +32,7 @@ static void add_to_index(p_node *entry) {
 }
 
 p_node *create_p_node(char *name, uint32_t index) {
-  p_node *entry = static_cast<p_node *>(safe_calloc(1, sizeof(p_node)));
+  p_node *entry = new_entry();
   entry->name = name;
   entry->index = index;
   entry->occurrences = 1;
@@ -167,7 +166,7 @@ p_node *insert_constant_position(p_node *entry, tree *node) {
 
 uint32_t countprops() {
   uint32_t count = 0;
-  for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next))
+  for (p_node *entry = st_index; entry; entry = entry->index_next)
     if (entry->index >= FIRST_INPUT_INDEX && entry->occurrences != 0) count++;
   return count;
 }
@@ -178,11 +177,11 @@ static void print_positions(const position *list) {
 
 static void print_counts(p_node *entry) {
   printf(", Index: %u, Occurrences: %u, Positive: %u, Negative : %u, hashval:%u", entry->index,
-         entry->occurrences, entry->positive, entry->negative, entry->hh.hashv);
+         entry->occurrences, entry->positive, entry->negative, entry->index_hash);
 }
 
 void st_Print() {
-  for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next)) {
+  for (p_node *entry = st_index; entry; entry = entry->index_next) {
     if (entry->index == TRUE_INDEX || entry->index == FALSE_INDEX) {
       printf(" Constant symbol: %s", entry->name);
       print_counts(entry);
@@ -214,12 +213,12 @@ void st_print_prop(uint32_t index) {
 void st_Delete() {
   HASH_CLEAR(hh_name, st_name);
   for (p_node *entry = st_index; entry;) {
-    p_node *next = static_cast<p_node *>(entry->hh.next);
+    p_node *next = entry->index_next;
     free(entry->name);
     free_positions(entry->constant_positions);
     free_positions(entry->positive_positions);
     free_positions(entry->negative_positions);
-    free(entry);
+    free_entry(entry);
     entry = next;
   }
   st_index = nullptr;
