@@ -4,6 +4,7 @@
 #include "sepnf.h"
 
 #include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- shapes
 
@@ -402,8 +403,42 @@ static tree *improved_start(tree *u) {
 //
 // In compact mode no report shows the positions or the links, so its own
 // nodes go: the always and implication nodes and the antecedent, whose
-// occurrence is deleted with it when it was registered. The consequent
-// stays where it is shared.
+// occurrence is deleted with it when it was registered. With normal renaming
+// the renaming table is empty, and the consequent goes too, but for the
+// parts that the rule handed on (see release_consumed).
+static bool releases_consequents() { return compact_clauses && normal_renaming; }
+
+// A node, with its occurrence when it is registered; its operands are left.
+static void release_node(tree *node) {
+  bool leaf = node->op == PROPOSITION || node->op == CONSTANT;
+  if (leaf && node->pos && node->pos->node == node)
+    delete_tree(node);
+  else
+    free_node(node);
+}
+
+// Frees what of `t` still hangs from `holder`. A rule hands a subformula on
+// to a definition or a pending formula by linking it to its new implication,
+// so a node whose parent link leads elsewhere is not freed, nor what lies
+// below it. Iterative, for formulas of any depth.
+static void release_consumed(tree *t, const tree *holder) {
+  static std::vector<tree *> nodes;
+  if (t && t->parent == holder) nodes.push_back(t);
+  while (!nodes.empty()) {
+    tree *node = nodes.back();
+    nodes.pop_back();
+    if (node->first && node->first->parent == node) nodes.push_back(node->first);
+    if (node->second && node->second->parent == node) nodes.push_back(node->second);
+    for (formulalist *cell = node->operands; cell;) {
+      formulalist *next = cell->next;
+      if (cell->formula && cell->formula->parent == node) nodes.push_back(cell->formula);
+      free_cell(cell);
+      cell = next;
+    }
+    release_node(node);
+  }
+}
+
 static void release_translated(tree *u) {
   tree *implication = u->first;
   tree *a = implication->first;
@@ -411,6 +446,7 @@ static void release_translated(tree *u) {
     delete_tree(a);
   else
     release_tree(a);
+  if (releases_consequents()) release_consumed(implication->second, implication);
   free_node(implication);
   free_node(u);
 }
@@ -419,7 +455,9 @@ void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
     while (pending && in_form(pending->formula)) {
-      if (pending->formula->op == TALWAYS) owned(pending->formula);
+      // Where consequents are released, the clause takes its consequent
+      // over, as nothing else holds it.
+      if (pending->formula->op == TALWAYS && !releases_consequents()) owned(pending->formula);
       if (compact_clauses)
         keep_clause(remove_clause_list(&pending));
       else
