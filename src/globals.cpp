@@ -18,7 +18,6 @@ const char *input_name = "standard input";
 const char *fresh_prefix = "nnv";
 
 p_node *st_index = nullptr;
-p_node *st_name = nullptr;
 ren_entry *renaming_table = nullptr;
 formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;

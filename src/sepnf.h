@@ -106,7 +106,6 @@ struct p_node {
   position *constant_positions;
   position *positive_positions;
   position *negative_positions;
-  UT_hash_handle hh_name;  // link in st_name
   p_node *index_next;      // the next entry of st_index, in order of insertion
   uint32_t index_hash;     // HASH_JEN of the index, shown in the reports
 };
@@ -211,7 +210,6 @@ extern tree *root;
 extern const char *fresh_prefix;
 
 extern p_node *st_index;
-extern p_node *st_name;
 extern ren_entry *renaming_table;
 extern formulalist *clauses;
 
