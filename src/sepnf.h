@@ -56,7 +56,12 @@ struct position;
 //    copies, and a pending formula that is already a clause gets a copy of
 //    its consequent before it joins the clause list.
 // A pending formula is not freed once translated: its antecedent stays a
-// registered occurrence in its symbol's position list.
+// registered occurrence in its symbol's position list. In compact mode (see
+// `compact_clauses`) no report shows those lists, and a translated formula
+// is freed; with normal renaming, whose table stays empty, so is what of its
+// consequent no new formula took over (the parts whose `parent` still leads
+// into it), and a pending formula that is already a clause takes its
+// consequent over without a copy.
 
 // One cell of a singly linked list of formulas: an operand list, the clause
 // list or the translation's pending list. Each cell owns the cells after it
