@@ -439,14 +439,18 @@ static void release_consumed(tree *t, const tree *holder) {
   }
 }
 
+// In the table modes a consequent that the formula built itself (the next
+// over a copy that the always rule pushes) is reachable only through the
+// formula, so the formula is kept as in the full mode.
 static void release_translated(tree *u) {
+  if (!releases_consequents()) return;
   tree *implication = u->first;
   tree *a = implication->first;
   if (a && a->pos && a->pos->node == a)
     delete_tree(a);
   else
     release_tree(a);
-  if (releases_consequents()) release_consumed(implication->second, implication);
+  release_consumed(implication->second, implication);
   free_node(implication);
   free_node(u);
 }
