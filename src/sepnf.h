@@ -57,8 +57,8 @@ struct position;
 //    its consequent before it joins the clause list.
 // A pending formula is not freed once translated: its antecedent stays a
 // registered occurrence in its symbol's position list. In compact mode (see
-// `compact_clauses`) no report shows those lists, and a translated formula
-// is freed; with normal renaming, whose table stays empty, so is what of its
+// `compact_clauses`) with normal renaming, whose table stays empty, no report
+// shows those lists, so a translated formula is freed with what of its
 // consequent no new formula took over (the parts whose `parent` still leads
 // into it), and a pending formula that is already a clause takes its
 // consequent over without a copy.
