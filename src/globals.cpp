@@ -18,9 +18,10 @@ const char *input_name = "standard input";
 const char *fresh_prefix = "nnv";
 
 p_node *st_index = nullptr;
-p_node *st_name = nullptr;
 ren_entry *renaming_table = nullptr;
 formulalist *clauses = nullptr;
+int32_t compact_clauses = 0;
+compact_clause_set compact_set;
 
 int32_t indentation = 1;
 int32_t tab = 4;

@@ -213,6 +213,9 @@ void *run(void *argument) {
     exit(0);
   }
   numtemp = numprops + 1;
+  // The reports at verbosity 5 and 6 show the clause trees and the
+  // occurrences they register; below that the clauses may be kept compact.
+  compact_clauses = verbose != 5 && verbose != 6;
   root = get_snf(root);
   print_out("SNF");
   write_output_file(&setup->output, root);

@@ -187,12 +187,84 @@ int put_formula(text_buffer *out, const tree *t) {
   }
 }
 
+// A literal word of the compact clause set, as put_formula writes the tree
+// it stands for.
+void put_literal_word(text_buffer *out, uint32_t word) {
+  static const char *const wrappers[] = {"next(", "sometime("};
+  const char *wrapper = word & LITERAL_NEXT ? wrappers[0] : word & LITERAL_SOMETIME ? wrappers[1] : nullptr;
+  if (wrapper) put_text(out, wrapper);
+  if (word & LITERAL_NOT) put_bytes(out, "not(", 4);
+  tree leaf{};
+  leaf.op = word & LITERAL_CONSTANT ? CONSTANT : PROPOSITION;
+  leaf.index = word >> LITERAL_SHAPE_BITS;
+  put_symbol(out, &leaf);
+  if (word & LITERAL_NOT) put_char(out, ')');
+  if (wrapper) put_char(out, ')');
+}
+
+const uint32_t TRUE_WORD = TRUE_INDEX << LITERAL_SHAPE_BITS | LITERAL_CONSTANT;
+
+// A trivially true clause, which the writer leaves out; the record's last
+// word is at `end`.
+bool is_true_record(const uint32_t *end) {
+  uint32_t header = *end;
+  uint32_t content = header >> CLAUSE_KIND_BITS;
+  if (header & CLAUSE_TREE) return is_true_always_clause(compact_set.trees[content]);
+  return (header & CLAUSE_ALWAYS) && content && *(end - content) == TRUE_WORD;
+}
+
+// One record of the compact clause set, as put_formula writes the clause.
+void put_clause_record(text_buffer *out, const uint32_t *end) {
+  uint32_t header = *end;
+  uint32_t content = header >> CLAUSE_KIND_BITS;
+  if (header & CLAUSE_TREE) {
+    put_formula(out, compact_set.trees[content]);
+    return;
+  }
+  bool always = header & CLAUSE_ALWAYS;
+  if (always) put_text(out, "always(");
+  put_bytes(out, "or([", 4);
+  const uint32_t *literals = end - content;
+  for (uint32_t i = 0; i < content; i++) {
+    if (i) put_char(out, ',');
+    put_literal_word(out, literals[i]);
+  }
+  put_bytes(out, "])", 2);
+  if (always) put_char(out, ')');
+}
+
+// The words a record takes, read from its last word.
+size_t record_words(uint32_t header) {
+  return header & CLAUSE_TREE ? 1 : (header >> CLAUSE_KIND_BITS) + 1;
+}
+
+// The compact clause set as the and-node over its clauses, newest first.
+void put_compact_set(text_buffer *out) {
+  put_bytes(out, "and([", 5);
+  bool written = false;
+  for (const clause_block *block = compact_set.newest; block; block = block->older) {
+    for (size_t end = block->used; end > 0; end -= record_words(block->words[end - 1])) {
+      const uint32_t *record_end = block->words + end - 1;
+      if (is_true_record(record_end)) continue;
+      if (written) put_char(out, ',');
+      put_clause_record(out, record_end);
+      written = true;
+    }
+  }
+  put_bytes(out, "])", 2);
+}
+
 }  // namespace
 
 int print_to_file(FILE *stream, tree *t) {
   static text_buffer out;
   out.stream = stream;
   out.used = 0;
+  if (t && t == compact_set.root) {
+    put_compact_set(&out);
+    flush_text(&out);
+    return 1;
+  }
   int written = put_formula(&out, t);
   flush_text(&out);
   return written;

@@ -56,7 +56,12 @@ struct position;
 //    copies, and a pending formula that is already a clause gets a copy of
 //    its consequent before it joins the clause list.
 // A pending formula is not freed once translated: its antecedent stays a
-// registered occurrence in its symbol's position list.
+// registered occurrence in its symbol's position list. In compact mode (see
+// `compact_clauses`) with normal renaming, whose table stays empty, no report
+// shows those lists, so a translated formula is freed with what of its
+// consequent no new formula took over (the parts whose `parent` still leads
+// into it), and a pending formula that is already a clause takes its
+// consequent over without a copy.
 
 // One cell of a singly linked list of formulas: an operand list, the clause
 // list or the translation's pending list. Each cell owns the cells after it
@@ -108,8 +113,8 @@ struct p_node {
   position *constant_positions;
   position *positive_positions;
   position *negative_positions;
-  UT_hash_handle hh_name;  // link in st_name
-  UT_hash_handle hh;       // link in st_index; hh.hashv is the key's hash
+  p_node *index_next;      // the next entry of st_index, in order of insertion
+  uint32_t index_hash;     // HASH_JEN of the index, shown in the reports
 };
 
 // The renaming table: formulas renamed by fresh propositions, keyed by the
@@ -212,7 +217,6 @@ extern tree *root;
 extern const char *fresh_prefix;
 
 extern p_node *st_index;
-extern p_node *st_name;
 extern ren_entry *renaming_table;
 extern formulalist *clauses;
 
@@ -247,6 +251,8 @@ void free_node(tree *node);
 void free_cell(formulalist *cell);
 position *new_position();
 void free_position(position *cell);
+p_node *new_entry();
+void free_entry(p_node *entry);
 
 // ---------------------------------------------------------------- tree
 tree *tree_op(tree *node, uint32_t op);
@@ -449,5 +455,47 @@ formulalist *remove_constants_clause(formulalist *list);
 tree *get_snf(tree *t);
 void get_snf_list(formulalist *list);
 formulalist *get_disjunctions(formulalist *list);
+
+// ---------------------------------------------------------------- compact clause set
+// Below verbosity 5 no report shows the clause trees or the occurrences they
+// register, so the driver sets `compact_clauses` and the translation then
+// finishes each clause as soon as it is emitted (the step get_disjunctions
+// does for the whole list), keeps it as a few words and releases its tree.
+// The clause set stays the same, text for text: get_snf returns an empty
+// TAND node, `compact_set.root`, which the writer recognises and replaces by
+// the clauses kept here, newest first.
+extern int32_t compact_clauses;
+
+// A literal of a finished clause in one word: the symbol index above the
+// shape bits. A negation, and a next or sometime over the literal, are shape
+// bits; a constant leaf is one too. Other literals (deeper nestings, indexes
+// too large) leave their clause a tree.
+enum : uint32_t {
+  LITERAL_NOT = 1,
+  LITERAL_NEXT = 2,
+  LITERAL_SOMETIME = 4,
+  LITERAL_CONSTANT = 8,
+  LITERAL_SHAPE_BITS = 4,
+};
+// The last word of every clause record: what the record holds, above the
+// two kind bits. A clause under always, or the initial clause, holds its
+// literal count and that many literal words before this one; a clause kept
+// as a tree holds its number in `compact_clause_set::trees`.
+enum : uint32_t { CLAUSE_ALWAYS = 1, CLAUSE_TREE = 2, CLAUSE_KIND_BITS = 2 };
+
+// Records are never split between blocks.
+struct clause_block {
+  clause_block *older;
+  uint32_t *words;
+  size_t used;
+  size_t capacity;
+};
+
+struct compact_clause_set {
+  clause_block *newest;       // owned blocks, newest first
+  std::vector<tree *> trees;  // owned clauses of shapes the words do not cover
+  tree *root;                 // the node get_snf returned for this set
+};
+extern compact_clause_set compact_set;
 
 #endif

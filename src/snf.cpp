@@ -4,6 +4,7 @@
 #include "sepnf.h"
 
 #include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- shapes
 
@@ -151,7 +152,9 @@ static tree *start_node() {
   return new_proposition(numprops, 1);
 }
 
-static void emit(tree *formula) { clauses = insert_clause_list(formula, clauses); }
+static void keep_clause(tree *clause);
+
+static void emit(tree *formula) { keep_clause(formula); }
 
 static void push(tree *formula, formulalist **pending) {
   *pending = insert_clause_list(formula, *pending);
@@ -345,8 +348,8 @@ static tree *owned(tree *u) {
 
 // The rule for the consequent's operator. □(A → φ1 ∨ … ∨ φn) emits
 // □(A → l1 ∨ … ∨ ln), each φi a literal disjunct or renamed (see
-// renamed_disjuncts).
-static void translate_rule(tree *u, formulalist **pending) {
+// renamed_disjuncts). Returns true when u itself joined the clauses.
+static bool translate_rule(tree *u, formulalist **pending) {
   tree *a = u->first->first;
   tree *b = u->first->second;
   switch (b->op) {
@@ -355,30 +358,30 @@ static void translate_rule(tree *u, formulalist **pending) {
     case TNOT:
       emit(owned(u));
       printf("\n It shouldn't be here because this is already in form.");
-      return;
+      return true;
     case TAND:
       translate_and(a, b, pending);
-      return;
+      return false;
     case TOR: {
       tree *disjunction = renamed_disjunction(b, pending);
       emit(implication_clause(a, disjunction));
       release_disjunction(disjunction, b);
-      return;
+      return false;
     }
     case TNEXT:
     case TSOMETIME:
       translate_temporal_literal(u, a, b, pending);
-      return;
+      return false;
     case TALWAYS:
       translate_always(a, b, pending);
-      return;
+      return false;
     case TUNTIL:
     case TUNLESS:
       translate_until(a, b, pending);
-      return;
+      return false;
     default:
       printf("\n Unknown operator, SNF, %u", b->op);
-      return;
+      return false;
   }
 }
 
@@ -397,21 +400,82 @@ static tree *improved_start(tree *u) {
 // or the proposition of a definition, whose formula, shared with the renaming
 // table or the input, still links back to it; and its consequent may be
 // shared in the same ways.
+//
+// In compact mode no report shows the positions or the links, so its own
+// nodes go: the always and implication nodes and the antecedent, whose
+// occurrence is deleted with it when it was registered. With normal renaming
+// the renaming table is empty, and the consequent goes too, but for the
+// parts that the rule handed on (see release_consumed).
+static bool releases_consequents() { return compact_clauses && normal_renaming; }
+
+// A node, with its occurrence when it is registered; its operands are left.
+static void release_node(tree *node) {
+  bool leaf = node->op == PROPOSITION || node->op == CONSTANT;
+  if (leaf && node->pos && node->pos->node == node)
+    delete_tree(node);
+  else
+    free_node(node);
+}
+
+// Frees what of `t` still hangs from `holder`. A rule hands a subformula on
+// to a definition or a pending formula by linking it to its new implication,
+// so a node whose parent link leads elsewhere is not freed, nor what lies
+// below it. Iterative, for formulas of any depth.
+static void release_consumed(tree *t, const tree *holder) {
+  static std::vector<tree *> nodes;
+  if (t && t->parent == holder) nodes.push_back(t);
+  while (!nodes.empty()) {
+    tree *node = nodes.back();
+    nodes.pop_back();
+    if (node->first && node->first->parent == node) nodes.push_back(node->first);
+    if (node->second && node->second->parent == node) nodes.push_back(node->second);
+    for (formulalist *cell = node->operands; cell;) {
+      formulalist *next = cell->next;
+      if (cell->formula && cell->formula->parent == node) nodes.push_back(cell->formula);
+      free_cell(cell);
+      cell = next;
+    }
+    release_node(node);
+  }
+}
+
+// In the table modes a consequent that the formula built itself (the next
+// over a copy that the always rule pushes) is reachable only through the
+// formula, so the formula is kept as in the full mode.
+static void release_translated(tree *u) {
+  if (!releases_consequents()) return;
+  tree *implication = u->first;
+  tree *a = implication->first;
+  if (a && a->pos && a->pos->node == a)
+    delete_tree(a);
+  else
+    release_tree(a);
+  release_consumed(implication->second, implication);
+  free_node(implication);
+  free_node(u);
+}
+
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
     while (pending && in_form(pending->formula)) {
-      if (pending->formula->op == TALWAYS) owned(pending->formula);
-      clauses = move_clause_list(&pending, clauses);
+      // Where consequents are released, the clause takes its consequent
+      // over, as nothing else holds it.
+      if (pending->formula->op == TALWAYS && !releases_consequents()) owned(pending->formula);
+      if (compact_clauses)
+        keep_clause(remove_clause_list(&pending));
+      else
+        clauses = move_clause_list(&pending, clauses);
     }
     if (!pending) return;
     tree *u = remove_clause_list(&pending);
     if (!check_clause(u)) continue;
     if (tree *improved = improved_start(u)) {
       push(improved, &pending);
+      if (compact_clauses) release_translated(u);
       continue;
     }
-    translate_rule(u, &pending);
+    if (!translate_rule(u, &pending) && compact_clauses) release_translated(u);
   }
 }
 
@@ -459,6 +523,95 @@ formulalist *get_disjunctions(formulalist *list) {
   return list;
 }
 
+// ---------------------------------------------------------------- compact clauses
+
+// Words for one record at the end of the newest block, which a new block
+// replaces when they do not fit.
+static uint32_t *clause_words(size_t count) {
+  clause_block *block = compact_set.newest;
+  if (!block || block->capacity - block->used < count) {
+    const size_t block_words = size_t(1) << 18;
+    block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
+    block->capacity = count > block_words ? count : block_words;
+    block->words = static_cast<uint32_t *>(safe_malloc(block->capacity * sizeof(uint32_t)));
+    block->used = 0;
+    block->older = compact_set.newest;
+    compact_set.newest = block;
+  }
+  uint32_t *words = block->words + block->used;
+  block->used += count;
+  return words;
+}
+
+// The word of a literal of a finished clause; 0 for a literal of another
+// shape (no literal word is 0 except that of proposition 0, which does not
+// exist: index 0 is the constant true).
+static uint32_t literal_word(const tree *t) {
+  uint32_t shape = 0;
+  if (t->op == TNEXT || t->op == TSOMETIME) {
+    shape |= t->op == TNEXT ? LITERAL_NEXT : LITERAL_SOMETIME;
+    t = t->first;
+  }
+  if (t->op == TNOT) {
+    shape |= LITERAL_NOT;
+    t = t->first;
+  }
+  if (t->op == CONSTANT) shape |= LITERAL_CONSTANT;
+  else if (t->op != PROPOSITION) return 0;
+  if (t->index >= (UINT32_C(1) << (32 - LITERAL_SHAPE_BITS))) return 0;
+  return t->index << LITERAL_SHAPE_BITS | shape;
+}
+
+// Keeps the disjunction as words; false when a literal has no word, and then
+// nothing is kept.
+static bool keep_words(const formulalist *literals, uint32_t kind) {
+  size_t count = 0;
+  for (const formulalist *cell = literals; cell; cell = cell->next) count++;
+  if (count >= (UINT32_C(1) << (32 - CLAUSE_KIND_BITS))) return false;
+  uint32_t *words = clause_words(count + 1);
+  for (const formulalist *cell = literals; cell; cell = cell->next, words++) {
+    *words = literal_word(cell->formula);
+    if (!*words) {
+      compact_set.newest->used -= count + 1;
+      return false;
+    }
+  }
+  *words = static_cast<uint32_t>(count) << CLAUSE_KIND_BITS | kind;
+  return true;
+}
+
+static void keep_tree(tree *clause) {
+  *clause_words(1) = static_cast<uint32_t>(compact_set.trees.size()) << CLAUSE_KIND_BITS | CLAUSE_TREE;
+  compact_set.trees.push_back(clause);
+}
+
+// A clause joins the clause set. In compact mode it is finished as
+// get_disjunctions would finish it; the words then stand for it, and its
+// tree, whose occurrences no report shows any more, is deleted.
+static void keep_clause(tree *clause) {
+  if (!compact_clauses) {
+    clauses = insert_clause_list(clause, clauses);
+    return;
+  }
+  if (clause->op == PROPOSITION || clause->op == CONSTANT) {
+    formulalist literal{0, clause, nullptr, nullptr};
+    if (!keep_words(&literal, 0)) {
+      keep_tree(clause);
+      return;
+    }
+    release_tree(clause);
+  } else if (clause->op == TALWAYS && clause->first->op == TIMPLY) {
+    to_disjunction(clause->first);
+    if (!keep_words(clause->first->operands, CLAUSE_ALWAYS)) {
+      keep_tree(clause);
+      return;
+    }
+    delete_tree(clause);
+  } else {
+    keep_tree(clause);
+  }
+}
+
 // ---------------------------------------------------------------- entry
 
 // true gives the clause set {s}, false gives {s, □¬s}.
@@ -482,8 +635,10 @@ tree *get_snf(tree *t) {
   }
   hash(t);
   tree *s = start_node();
+  tree *start = always_implies(copy_tree(s, 1), t);
   emit(s);
-  get_snf_list(new_cell(always_implies(copy_tree(s, 1), t), nullptr));
+  get_snf_list(new_cell(start, nullptr));
+  if (compact_clauses) return compact_set.root = create_tree(TAND, nullptr, nullptr, nullptr);
   clauses = get_disjunctions(clauses);
   return create_tree(TAND, nullptr, nullptr, clauses);
 }

@@ -1,5 +1,5 @@
 // The symbol table: one entry per proposition, fresh proposition and
-// constant, found by index (st_index) and by name (st_name), with the
+// constant, found by index (st_index) and by name (the name table), with the
 // positions at which each symbol occurs in the formula tree.
 #include "sepnf.h"
 
@@ -14,26 +14,64 @@
 static std::vector<p_node *> entries_by_index;
 
 // The newest entry of st_index. With the vector above for look-ups, st_index
-// only needs its order of insertion: its links are set directly, and the
-// hash of the index (shown in the reports) is computed once, without a
-// table that would have to grow with the entries.
+// only needs its order of insertion: it is a list linked through index_next,
+// and the hash of the index (shown in the reports) is computed once, without
+// a table that would have to grow with the entries.
 static p_node *last_entry;
 
 static void add_to_index(p_node *entry) {
   unsigned hashv = 0;
   HASH_JEN(&entry->index, sizeof(uint32_t), hashv);
-  entry->hh.hashv = hashv;
-  entry->hh.prev = last_entry;
-  entry->hh.next = nullptr;
-  if (last_entry) last_entry->hh.next = entry;
+  entry->index_hash = hashv;
+  entry->index_next = nullptr;
+  if (last_entry) last_entry->index_next = entry;
   else st_index = entry;
   last_entry = entry;
   if (entry->index >= entries_by_index.size()) entries_by_index.resize(entry->index + 1, nullptr);
   entries_by_index[entry->index] = entry;
 }
 
+// The name table: the named entries (input names and the constants) by open
+// addressing, each slot holding the name's hash beside its entry so that a
+// look-up compares texts only on a hash match. Kept at most half full, so a
+// look-up ends within a slot or two; the table size is a power of two.
+namespace {
+
+struct name_slot {
+  uint32_t hash;
+  p_node *entry;  // null in a free slot
+};
+
+std::vector<name_slot> name_slots;
+size_t named_entries;
+
+// FNV-1a over the name's bytes.
+uint32_t name_hash(const char *name) {
+  uint32_t hash = 2166136261u;
+  for (; *name; name++) hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+  return hash;
+}
+
+// The slot that holds the name, or the free slot where it would go.
+name_slot *find_slot(const char *name, uint32_t hash) {
+  size_t mask = name_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    name_slot *slot = &name_slots[i];
+    if (!slot->entry || (slot->hash == hash && strcmp(slot->entry->name, name) == 0)) return slot;
+  }
+}
+
+void grow_name_table() {
+  std::vector<name_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), name_slot{0, nullptr});
+  old.swap(name_slots);
+  for (const name_slot &slot : old)
+    if (slot.entry) *find_slot(slot.entry->name, slot.hash) = slot;
+}
+
+}  // namespace
+
 p_node *create_p_node(char *name, uint32_t index) {
-  p_node *entry = static_cast<p_node *>(safe_calloc(1, sizeof(p_node)));
+  p_node *entry = new_entry();
   entry->name = name;
   entry->index = index;
   entry->occurrences = 1;
@@ -41,11 +79,12 @@ p_node *create_p_node(char *name, uint32_t index) {
 }
 
 uint32_t st_InsertEntry(const char *name) {
-  p_node *entry = nullptr;
-  HASH_FIND(hh_name, st_name, name, strlen(name), entry);
-  if (entry) {
-    entry->occurrences++;
-    return entry->index;
+  if (2 * (named_entries + 1) > name_slots.size()) grow_name_table();
+  uint32_t hash = name_hash(name);
+  name_slot *slot = find_slot(name, hash);
+  if (slot->entry) {
+    slot->entry->occurrences++;
+    return slot->entry->index;
   }
   uint32_t index;
   if (strcmp(name, "true") == 0)
@@ -54,8 +93,9 @@ uint32_t st_InsertEntry(const char *name) {
     index = FALSE_INDEX;
   else
     index = numprops++;
-  entry = create_p_node(copy_text(name), index);
-  HASH_ADD_KEYPTR(hh_name, st_name, entry->name, strlen(entry->name), entry);
+  p_node *entry = create_p_node(copy_text(name), index);
+  *slot = name_slot{hash, entry};
+  named_entries++;
   add_to_index(entry);
   return entry->index;
 }
@@ -167,7 +207,7 @@ p_node *insert_constant_position(p_node *entry, tree *node) {
 
 uint32_t countprops() {
   uint32_t count = 0;
-  for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next))
+  for (p_node *entry = st_index; entry; entry = entry->index_next)
     if (entry->index >= FIRST_INPUT_INDEX && entry->occurrences != 0) count++;
   return count;
 }
@@ -178,11 +218,11 @@ static void print_positions(const position *list) {
 
 static void print_counts(p_node *entry) {
   printf(", Index: %u, Occurrences: %u, Positive: %u, Negative : %u, hashval:%u", entry->index,
-         entry->occurrences, entry->positive, entry->negative, entry->hh.hashv);
+         entry->occurrences, entry->positive, entry->negative, entry->index_hash);
 }
 
 void st_Print() {
-  for (p_node *entry = st_index; entry; entry = static_cast<p_node *>(entry->hh.next)) {
+  for (p_node *entry = st_index; entry; entry = entry->index_next) {
     if (entry->index == TRUE_INDEX || entry->index == FALSE_INDEX) {
       printf(" Constant symbol: %s", entry->name);
       print_counts(entry);
@@ -212,14 +252,15 @@ void st_print_prop(uint32_t index) {
 }
 
 void st_Delete() {
-  HASH_CLEAR(hh_name, st_name);
+  name_slots.clear();
+  named_entries = 0;
   for (p_node *entry = st_index; entry;) {
-    p_node *next = static_cast<p_node *>(entry->hh.next);
+    p_node *next = entry->index_next;
     free(entry->name);
     free_positions(entry->constant_positions);
     free_positions(entry->positive_positions);
     free_positions(entry->negative_positions);
-    free(entry);
+    free_entry(entry);
     entry = next;
   }
   st_index = nullptr;
@@ -249,7 +290,8 @@ static std::string chosen_prefix;
 // over the names suffices; the answer is at most the number of look-alikes.
 void choose_fresh_prefix() {
   std::vector<bool> taken;
-  for (p_node *entry = st_name; entry; entry = static_cast<p_node *>(entry->hh_name.next)) {
+  for (p_node *entry = st_index; entry; entry = entry->index_next) {
+    if (!entry->name) continue;
     long underscores = fresh_lookalike_underscores(entry->name);
     if (underscores < 0) continue;
     if (static_cast<size_t>(underscores) >= taken.size()) taken.resize(underscores + 1, false);

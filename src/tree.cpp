@@ -58,6 +58,7 @@ constexpr size_t POOL_BLOCK_BYTES = size_t(4) << 20;
 record_pool tree_pool;
 record_pool cell_pool;
 record_pool position_pool;
+record_pool entry_pool;
 
 void *take_record(record_pool &pool, size_t size) {
 #if SEPNF_ADDRESS_SANITIZER
@@ -99,6 +100,8 @@ position *new_position() {
 }
 void free_position(position *cell) { give_record(position_pool, cell); }
 void free_cell(formulalist *cell) { give_record(cell_pool, cell); }
+p_node *new_entry() { return static_cast<p_node *>(take_record(entry_pool, sizeof(p_node))); }
+void free_entry(p_node *entry) { give_record(entry_pool, entry); }
 
 tree *tree_op(tree *node, uint32_t op) {
   node->op = op;

@@ -184,4 +184,54 @@ TEST(SnfLarge, DeeplyNestedNextInTableModes) {
   }
 }
 
+// Below verbosity 5 the clauses are kept in a compact form as they are made;
+// at verbosity 5 and 6 they stay trees until the whole set is written. Both
+// must write the same file, for every shape of literal and clause (negated,
+// next and sometime literals, constants, trivially true clauses, renamings)
+// in every renaming mode and start.
+TEST(SnfCompactClauses, SameFileAsTheFullTrees) {
+  const std::vector<std::string> formulas = {
+      "p",
+      "p U q",
+      "p W !q",
+      "[] p",
+      "<> !p",
+      "O !p",
+      "[](p -> O !q) & <>(r U !s)",
+      "!p | O !q | <> !r | <> s",
+      "p | !p",
+      "(O true | p) & (<> false | q) & (r | false)",
+      "O (p & q) & <> (p | O q) & [] (p | <> q | O r)",
+      "(p U q) W (r & O s) & [] <> p & !(p -> (q U !r))",
+      "[] (p & q) & [] O (p | !q) & (p <-> O q)",
+  };
+  const std::vector<std::vector<std::string>> option_sets = {
+      {}, {"-simp"}, {"-reuse_renaming"}, {"-strong_renaming"}, {"-isnf"},
+      {"-aprenex", "-isnf", "-strong_renaming"}, {"-prenex", "-ple"}};
+  for (const std::string &formula : formulas) {
+    for (const std::vector<std::string> &options : option_sets) {
+      auto file_at = [&](const char *verbosity) {
+        std::vector<std::string> args = {"-f", formula, "-o", "@out", "-v", verbosity};
+        args.insert(args.end(), options.begin(), options.end());
+        return run_cli(CliRun{args, "", ""}).file;
+      };
+      const std::string full = file_at("5");
+      ASSERT_FALSE(full.empty()) << formula;
+      for (const char *verbosity : {"0", "4"})
+        EXPECT_EQ(file_at(verbosity), full) << formula << " -v " << verbosity << ' ' << options.size();
+    }
+  }
+}
+
+// A clause set larger than one block of compact words.
+TEST(SnfCompactClauses, ManyBlocksSameFileAsTheFullTrees) {
+  auto file_at = [](const char *verbosity) {
+    return run_cli(CliRun{{"-i", "@in", "-o", "@out", "-v", verbosity}, "", nested_next(100000)})
+        .file;
+  };
+  const std::string full = file_at("5");
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(file_at("0"), full);
+}
+
 }  // namespace
