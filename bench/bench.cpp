@@ -299,7 +299,7 @@ struct Cascade {
 const Cascade kCascades[] = {
     {"implication chain, n", implication_chain, {12500, 25000, 50000, 100000}, {1000, 2000, 4000}},
     {"[](ai -> <> bi), N", responses, {4000, 8000, 16000, 32000}, {1000, 2000, 4000}},
-    {"p & true & ... & true, n", waiting_truths, {1000, 2000, 4000, 8000}, {250, 500, 1000}},
+    {"p & true & ... & true, n", waiting_truths, {12500, 25000, 50000, 100000}, {1000, 2000, 4000}},
 };
 
 const std::vector<std::vector<const char *>> kCascadeOptions = {{}, {"-ple"}, {"-simp", "-ple"}};
