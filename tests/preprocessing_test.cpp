@@ -296,13 +296,18 @@ RoundResult round_result() {
                      stored_hashes(root)};
 }
 
-RoundResult pipeline_rounds(const std::string &text, RoundSetting setting) {
+// Reads TEXT into a fresh run under SETTING, with the reports captured.
+void start_rounds(const std::string &text, RoundSetting setting) {
   reset_run_state();
   linearised(text.c_str());
   ple = 1;
   simp = setting.simplifying;
   verbose = setting.verbosity;
   testing::internal::CaptureStdout();
+}
+
+RoundResult pipeline_rounds(const std::string &text, RoundSetting setting) {
+  start_rounds(text, setting);
   root = input_preprocessing(root);
   RoundResult result = round_result();
   release_tree(root);
@@ -321,12 +326,7 @@ void simplify_afresh() {
 }
 
 RoundResult fresh_rounds(const std::string &text, RoundSetting setting) {
-  reset_run_state();
-  linearised(text.c_str());
-  ple = 1;
-  simp = setting.simplifying;
-  verbose = setting.verbosity;
-  testing::internal::CaptureStdout();
+  start_rounds(text, setting);
   uint32_t baseline = numsimp;
   bool first_cycle = true;
   do_ple();
