@@ -129,6 +129,12 @@ void put_op_name(text_buffer *out, uint32_t op) {
   put_text(out, op_name(op));
 }
 
+// The opening of a formula under a one-operand operator.
+void put_opening(text_buffer *out, uint32_t op) {
+  put_op_name(out, op);
+  put_char(out, '(');
+}
+
 // Input names print by name, fresh propositions as the fresh prefix and a
 // number. Constants print as the names of their entries, which are fixed;
 // writing them directly also covers a constant whose entry was never made.
@@ -173,8 +179,7 @@ int put_formula(text_buffer *out, const tree *t) {
     case TNEXT:
     case TALWAYS:
     case TSOMETIME:
-      put_op_name(out, t->op);
-      put_char(out, '(');
+      put_opening(out, t->op);
       put_formula(out, t->first);
       put_char(out, ')');
       return 1;
@@ -190,10 +195,11 @@ int put_formula(text_buffer *out, const tree *t) {
 // A literal word of the compact clause set, as put_formula writes the tree
 // it stands for.
 void put_literal_word(text_buffer *out, uint32_t word) {
-  static const char *const wrappers[] = {"next(", "sometime("};
-  const char *wrapper = word & LITERAL_NEXT ? wrappers[0] : word & LITERAL_SOMETIME ? wrappers[1] : nullptr;
-  if (wrapper) put_text(out, wrapper);
-  if (word & LITERAL_NOT) put_bytes(out, "not(", 4);
+  uint32_t wrapper = 0;
+  if (word & LITERAL_NEXT) wrapper = TNEXT;
+  else if (word & LITERAL_SOMETIME) wrapper = TSOMETIME;
+  if (wrapper) put_opening(out, wrapper);
+  if (word & LITERAL_NOT) put_opening(out, TNOT);
   tree leaf{};
   leaf.op = word & LITERAL_CONSTANT ? CONSTANT : PROPOSITION;
   leaf.index = word >> LITERAL_SHAPE_BITS;
@@ -222,8 +228,9 @@ void put_clause_record(text_buffer *out, const uint32_t *end) {
     return;
   }
   bool always = header & CLAUSE_ALWAYS;
-  if (always) put_text(out, "always(");
-  put_bytes(out, "or([", 4);
+  if (always) put_opening(out, TALWAYS);
+  put_op_name(out, TOR);
+  put_bytes(out, "([", 2);
   const uint32_t *literals = end - content;
   for (uint32_t i = 0; i < content; i++) {
     if (i) put_char(out, ',');
@@ -240,7 +247,8 @@ size_t record_words(uint32_t header) {
 
 // The compact clause set as the and-node over its clauses, newest first.
 void put_compact_set(text_buffer *out) {
-  put_bytes(out, "and([", 5);
+  put_op_name(out, TAND);
+  put_bytes(out, "([", 2);
   bool written = false;
   for (const clause_block *block = compact_set.newest; block; block = block->older) {
     for (size_t end = block->used; end > 0; end -= record_words(block->words[end - 1])) {
