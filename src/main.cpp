@@ -1,6 +1,7 @@
 // Driver: reads the command line, parses the formula, then runs every stage
 // on a thread whose stack is sized from the depth of the formula read.
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -200,6 +201,31 @@ void parse(const run_setup *setup) {
   if (numerrors != 0) exit(SYNTAX_ERROR_STATUS);
 }
 
+// The deep recursive walks touch their stack once, level by level; on a
+// thread's own stack, advised for 2 MiB pages, that costs one fault per
+// 2 MiB instead of one per 4 KiB page (see large_block). The guard page
+// below the stack is left as it is.
+void advise_huge_stack() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+  void *low;
+  size_t size;
+  if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+    const uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(low) + huge - 1) & ~(huge - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(low) + size) & ~(huge - 1);
+    if (begin < end) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+  }
+  pthread_attr_destroy(&attributes);
+}
+
+void *run(void *argument);
+
+void *run_on_own_stack(void *argument) {
+  advise_huge_stack();
+  return run(argument);
+}
+
 // Everything after the parse; every way out is an exit().
 void *run(void *argument) {
   run_setup *setup = static_cast<run_setup *>(argument);
@@ -252,7 +278,7 @@ void run_on_sized_stack(run_setup *setup, size_t depth) {
     if (pthread_attr_init(&attributes) != 0) break;
     pthread_t thread;
     int created = pthread_attr_setstacksize(&attributes, size) == 0 &&
-                  pthread_create(&thread, &attributes, run, setup) == 0;
+                  pthread_create(&thread, &attributes, run_on_own_stack, setup) == 0;
     pthread_attr_destroy(&attributes);
     if (created) {
       pthread_join(thread, nullptr);

@@ -239,6 +239,22 @@ extern int32_t tab;
 // Allocation that never returns null: prints "Out of Memory" and exits 1.
 void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
+// Memory for a block of a few megabytes or more, freed with free().
+void *large_block(size_t size);
+// For the vectors that grow with the formula: their storage is a large block
+// once it is big (see large_block).
+template <class T>
+struct large_allocator {
+  using value_type = T;
+  large_allocator() = default;
+  template <class U>
+  large_allocator(const large_allocator<U> &) {}
+  T *allocate(size_t count) { return static_cast<T *>(large_block(count * sizeof(T))); }
+  void deallocate(T *memory, size_t) { free(memory); }
+  friend bool operator==(const large_allocator &, const large_allocator &) { return true; }
+};
+template <class T>
+using large_vector = std::vector<T, large_allocator<T>>;
 // A copy of a text, made with safe_malloc.
 char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();

@@ -530,10 +530,10 @@ formulalist *get_disjunctions(formulalist *list) {
 static uint32_t *clause_words(size_t count) {
   clause_block *block = compact_set.newest;
   if (!block || block->capacity - block->used < count) {
-    const size_t block_words = size_t(1) << 18;
+    const size_t block_words = size_t(1) << 19;
     block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
     block->capacity = count > block_words ? count : block_words;
-    block->words = static_cast<uint32_t *>(safe_malloc(block->capacity * sizeof(uint32_t)));
+    block->words = static_cast<uint32_t *>(large_block(block->capacity * sizeof(uint32_t)));
     block->used = 0;
     block->older = compact_set.newest;
     compact_set.newest = block;

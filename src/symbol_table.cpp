@@ -11,7 +11,7 @@
 // Entries by index, beside st_index: indexes are dense (the input names from
 // FIRST_INPUT_INDEX on, then the fresh propositions), and every pass looks symbols up by
 // index, so a direct look-up saves a hash-chain walk per occurrence.
-static std::vector<p_node *> entries_by_index;
+static large_vector<p_node *> entries_by_index;
 
 // The newest entry of st_index. With the vector above for look-ups, st_index
 // only needs its order of insertion: it is a list linked through index_next,
@@ -42,7 +42,8 @@ struct name_slot {
   p_node *entry;  // null in a free slot
 };
 
-std::vector<name_slot> name_slots;
+name_slot *name_slots;  // a large block once the table grows (see large_block)
+size_t slot_count;
 size_t named_entries;
 
 // FNV-1a over the name's bytes.
@@ -54,7 +55,7 @@ uint32_t name_hash(const char *name) {
 
 // The slot that holds the name, or the free slot where it would go.
 name_slot *find_slot(const char *name, uint32_t hash) {
-  size_t mask = name_slots.size() - 1;
+  size_t mask = slot_count - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     name_slot *slot = &name_slots[i];
     if (!slot->entry || (slot->hash == hash && strcmp(slot->entry->name, name) == 0)) return slot;
@@ -62,10 +63,21 @@ name_slot *find_slot(const char *name, uint32_t hash) {
 }
 
 void grow_name_table() {
-  std::vector<name_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), name_slot{0, nullptr});
-  old.swap(name_slots);
-  for (const name_slot &slot : old)
-    if (slot.entry) *find_slot(slot.entry->name, slot.hash) = slot;
+  name_slot *old = name_slots;
+  size_t old_count = slot_count;
+  slot_count = old_count ? 2 * old_count : 64;
+  name_slots = static_cast<name_slot *>(large_block(slot_count * sizeof(name_slot)));
+  memset(name_slots, 0, slot_count * sizeof(name_slot));
+  for (size_t i = 0; i < old_count; i++)
+    if (old[i].entry) *find_slot(old[i].entry->name, old[i].hash) = old[i];
+  free(old);
+}
+
+void drop_name_table() {
+  free(name_slots);
+  name_slots = nullptr;
+  slot_count = 0;
+  named_entries = 0;
 }
 
 }  // namespace
@@ -79,7 +91,7 @@ p_node *create_p_node(char *name, uint32_t index) {
 }
 
 uint32_t st_InsertEntry(const char *name) {
-  if (2 * (named_entries + 1) > name_slots.size()) grow_name_table();
+  if (2 * (named_entries + 1) > slot_count) grow_name_table();
   uint32_t hash = name_hash(name);
   name_slot *slot = find_slot(name, hash);
   if (slot->entry) {
@@ -135,7 +147,7 @@ position *free_positions(position *list) {
 // last ran, each listed once, so that pure-literal elimination looks at
 // them alone instead of at the whole table.
 static std::vector<uint32_t> count_changes;
-static std::vector<bool> count_changed;  // by index
+static large_vector<bool> count_changed;  // by index
 
 static void note_count_change(const p_node *entry) {
   if (entry->index >= count_changed.size()) count_changed.resize(entry->index + 1, false);
@@ -252,8 +264,7 @@ void st_print_prop(uint32_t index) {
 }
 
 void st_Delete() {
-  name_slots.clear();
-  named_entries = 0;
+  drop_name_table();
   for (p_node *entry = st_index; entry;) {
     p_node *next = entry->index_next;
     free(entry->name);

@@ -3,6 +3,7 @@
 // structural hash, the canonical order of operand lists, and the trace
 // printer.
 #include <cstring>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,21 @@ void *safe_malloc(size_t size) {
 void *safe_calloc(size_t count, size_t size) {
   void *memory = calloc(count, size);
   if (!memory) out_of_memory();
+  return memory;
+}
+
+// A run on a large formula touches hundreds of megabytes once, and taking
+// them in 4 KiB pages costs a fault each, which on a virtual machine is a
+// good part of the run. Blocks of a few megabytes or more are therefore
+// aligned to and advised for 2 MiB pages: one fault per 2 MiB. Where the
+// system does not give huge pages the advice is ignored and nothing changes.
+void *large_block(size_t size) {
+  constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
+  if (size < HUGE_PAGE_BYTES) return safe_malloc(size);
+  size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  void *memory = aligned_alloc(HUGE_PAGE_BYTES, rounded);
+  if (!memory) out_of_memory();
+  madvise(memory, rounded, MADV_HUGEPAGE);
   return memory;
 }
 
@@ -70,7 +86,7 @@ void *take_record(record_pool &pool, size_t size) {
     pool.free_list = *static_cast<void **>(record);
   } else {
     if (static_cast<size_t>(pool.end - pool.next) < size) {
-      pool.next = static_cast<char *>(safe_malloc(POOL_BLOCK_BYTES));
+      pool.next = static_cast<char *>(large_block(POOL_BLOCK_BYTES));
       pool.end = pool.next + POOL_BLOCK_BYTES;
     }
     record = pool.next;
@@ -418,7 +434,7 @@ formulalist *tree_to_list(tree *a, tree *b, uint32_t op) {
 size_t tree_depth(const tree *t) {
   if (!t) return 0;
   size_t deepest = 0;
-  std::vector<std::pair<const tree *, size_t>> pending{{t, 1}};
+  large_vector<std::pair<const tree *, size_t>> pending{{t, 1}};
   while (!pending.empty()) {
     auto [node, depth] = pending.back();
     pending.pop_back();
