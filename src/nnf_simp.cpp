@@ -523,21 +523,35 @@ std::vector<formulalist *> comparison_order(formulalist *list, uint32_t op) {
   return order;
 }
 
-// The operands kept so far, found by key for the equality tests.
+// The operands kept so far, found by key for the equality tests. Most lists
+// are short (clauses have a few literals), and a short set is searched in
+// turn; only a set larger than that keeps its operands by key as well.
 struct survivors {
-  std::unordered_multimap<uint64_t, tree *> by_key;
+  static constexpr size_t SEARCHED_IN_TURN = 16;
+  std::unordered_multimap<uint64_t, tree *> by_key;  // empty while the set is short
   std::vector<formulalist *> cells;  // latest in the comparison order first
 
   bool holds(tree *formula) const {
-    auto range = by_key.equal_range(order_key(formula));
+    const uint64_t key = order_key(formula);
+    if (by_key.empty()) {
+      for (const formulalist *cell : cells)
+        if (order_key(cell->formula) == key && same_tree(cell->formula, formula)) return true;
+      return false;
+    }
+    auto range = by_key.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
       if (same_tree(it->second, formula)) return true;
     return false;
   }
 
   void add(formulalist *cell) {
-    by_key.emplace(order_key(cell->formula), cell->formula);
     cells.push_back(cell);
+    if (cells.size() < SEARCHED_IN_TURN) return;
+    if (!by_key.empty()) {
+      by_key.emplace(order_key(cell->formula), cell->formula);
+      return;
+    }
+    for (const formulalist *kept : cells) by_key.emplace(order_key(kept->formula), kept->formula);
   }
 
   void clear() {
