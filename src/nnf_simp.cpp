@@ -503,11 +503,10 @@ void enqueue_nested(formulalist *cell, int64_t block, waiting_queue &queue) {
   enqueue_list(splice_nested(cell, nullptr), block, queue);
 }
 
-std::vector<formulalist *> comparison_order(formulalist *list, uint32_t op) {
-  std::vector<formulalist *> order;
+void comparison_order(formulalist *list, uint32_t op, std::vector<formulalist *> &order) {
   formulalist *cell = list;
   for (; cell && cell->formula->op != op; cell = cell->next) order.push_back(cell);
-  if (!cell) return order;
+  if (!cell) return;
   waiting_queue queue;
   int64_t block = 0;
   enqueue_list(cell->next, block, queue);
@@ -520,7 +519,6 @@ std::vector<formulalist *> comparison_order(formulalist *list, uint32_t op) {
     else
       order.push_back(next);
   }
-  return order;
 }
 
 // The operands kept so far, found by key for the equality tests. Most lists
@@ -529,7 +527,7 @@ std::vector<formulalist *> comparison_order(formulalist *list, uint32_t op) {
 struct survivors {
   static constexpr size_t SEARCHED_IN_TURN = 16;
   std::unordered_multimap<uint64_t, tree *> by_key;  // empty while the set is short
-  std::vector<formulalist *> cells;  // latest in the comparison order first
+  std::vector<formulalist *> &cells;  // latest in the comparison order first
 
   bool holds(tree *formula) const {
     const uint64_t key = order_key(formula);
@@ -579,11 +577,27 @@ void collapse(tree *formula, uint32_t op) {
   numsimp++;
 }
 
+// Stable: operands with equal keys keep their order. A short list is sorted
+// by insertion, which needs no buffer.
+void sort_by_key(std::vector<formulalist *> &cells) {
+  auto before = [](formulalist *a, formulalist *b) {
+    return order_key(a->formula) < order_key(b->formula);
+  };
+  if (cells.size() > 32) {
+    std::stable_sort(cells.begin(), cells.end(), before);
+    return;
+  }
+  for (size_t i = 1; i < cells.size(); i++) {
+    formulalist *cell = cells[i];
+    size_t j = i;
+    for (; j > 0 && before(cell, cells[j - 1]); j--) cells[j] = cells[j - 1];
+    cells[j] = cell;
+  }
+}
+
 formulalist *link_sorted(std::vector<formulalist *> &cells) {
   std::reverse(cells.begin(), cells.end());
-  std::stable_sort(cells.begin(), cells.end(), [](formulalist *a, formulalist *b) {
-    return order_key(a->formula) < order_key(b->formula);
-  });
+  sort_by_key(cells);
   formulalist *head = nullptr;
   for (size_t i = cells.size(); i-- > 0;) {
     cells[i]->next = head;
@@ -596,8 +610,15 @@ formulalist *link_sorted(std::vector<formulalist *> &cells) {
 }  // namespace
 
 formulalist *simplify_list(formulalist *list, uint32_t op) {
-  std::vector<formulalist *> order = comparison_order(list, op);
-  survivors kept;
+  // Kept from call to call (the simplification of a list never starts
+  // another): most lists are clauses of a few literals, and simplifying one
+  // then allocates nothing.
+  static std::vector<formulalist *> order;
+  static std::vector<formulalist *> kept_cells;
+  order.clear();
+  kept_cells.clear();
+  comparison_order(list, op, order);
+  survivors kept{{}, kept_cells};
   auto holds = [&kept](tree *x) { return kept.holds(x); };
   for (size_t i = order.size(); i-- > 0;) {
     formulalist *cell = order[i];
