@@ -114,7 +114,6 @@ struct p_node {
   position *positive_positions;
   position *negative_positions;
   p_node *index_next;      // the next entry of st_index, in order of insertion
-  uint32_t index_hash;     // HASH_JEN of the index, shown in the reports
 };
 
 // The renaming table: formulas renamed by fresh propositions, keyed by the
@@ -326,6 +325,9 @@ p_node *insert_constant_position(p_node *entry, tree *node);
 // The propositions whose positive or negative count changed since the last
 // call, each once, in increasing index order; only they can have become pure.
 std::vector<uint32_t> take_count_changes();
+// Pure-literal elimination is over: the translation's occurrences are no
+// longer noted (st_Delete starts noting again).
+void stop_count_changes();
 uint32_t countprops();
 void st_Print();
 void st_print_prop(uint32_t index);

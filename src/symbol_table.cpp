@@ -15,14 +15,11 @@ static large_vector<p_node *> entries_by_index;
 
 // The newest entry of st_index. With the vector above for look-ups, st_index
 // only needs its order of insertion: it is a list linked through index_next,
-// and the hash of the index (shown in the reports) is computed once, without
-// a table that would have to grow with the entries.
+// and the hash of the index (shown in the reports) is computed when shown,
+// without a table that would have to grow with the entries.
 static p_node *last_entry;
 
 static void add_to_index(p_node *entry) {
-  unsigned hashv = 0;
-  HASH_JEN(&entry->index, sizeof(uint32_t), hashv);
-  entry->index_hash = hashv;
   entry->index_next = nullptr;
   if (last_entry) last_entry->index_next = entry;
   else st_index = entry;
@@ -148,8 +145,10 @@ position *free_positions(position *list) {
 // them alone instead of at the whole table.
 static std::vector<uint32_t> count_changes;
 static large_vector<bool> count_changed;  // by index
+static bool count_changes_wanted = true;  // until the translation begins
 
 static void note_count_change(const p_node *entry) {
+  if (!count_changes_wanted) return;
   if (entry->index >= count_changed.size()) count_changed.resize(entry->index + 1, false);
   if (count_changed[entry->index]) return;
   count_changed[entry->index] = true;
@@ -162,6 +161,12 @@ std::vector<uint32_t> take_count_changes() {
   for (uint32_t index : changes) count_changed[index] = false;
   std::sort(changes.begin(), changes.end());
   return changes;
+}
+
+void stop_count_changes() {
+  count_changes_wanted = false;
+  count_changes = {};
+  count_changed = {};
 }
 
 p_node *insert_prop_position(int polarity, p_node *entry, tree *node) {
@@ -229,8 +234,10 @@ static void print_positions(const position *list) {
 }
 
 static void print_counts(p_node *entry) {
+  unsigned index_hash = 0;
+  HASH_JEN(&entry->index, sizeof(uint32_t), index_hash);
   printf(", Index: %u, Occurrences: %u, Positive: %u, Negative : %u, hashval:%u", entry->index,
-         entry->occurrences, entry->positive, entry->negative, entry->index_hash);
+         entry->occurrences, entry->positive, entry->negative, index_hash);
 }
 
 void st_Print() {
@@ -279,6 +286,7 @@ void st_Delete() {
   entries_by_index.clear();
   count_changes.clear();
   count_changed.clear();
+  count_changes_wanted = true;
 }
 
 // The number of underscores after "nnv" in a name that is "nnv", then
