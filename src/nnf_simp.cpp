@@ -211,6 +211,7 @@ static bool simp_unless(tree *node, int p) {
 enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
 
 static bool remembering = false;
+static bool marks_made = false;  // no node has a mark before the first round
 // The operands reported changed since their LIST_KEPT parent was last
 // simplified; some may have left the list or been freed since.
 static std::unordered_map<const tree *, std::vector<const tree *>> changed_operands;
@@ -238,6 +239,7 @@ void simp_touch(tree *node) {
 
 void simp_forget(tree *root) {
   changed_operands.clear();
+  if (!marks_made) return;
   std::vector<tree *> pending;
   if (root) pending.push_back(root);
   while (!pending.empty()) {
@@ -332,6 +334,7 @@ static tree *simplified(tree *node, int polarity);
 
 tree *simplify_round(tree *root) {
   remembering = true;
+  marks_made = true;
   tree *result = get_simp(root, 1);
   remembering = false;
   return result;

@@ -2,6 +2,7 @@
 // replacement (keeping the symbol table's position lists in step), the
 // structural hash, the canonical order of operand lists, and the trace
 // printer.
+#include <array>
 #include <cstring>
 #include <sys/mman.h>
 #include <utility>
@@ -332,10 +333,22 @@ int same_list(formulalist *a, formulalist *b) {
 
 // ---------------------------------------------------------------- hashing
 
-uint32_t op_hash(uint32_t op) {
+static uint32_t jenkins_hash(uint32_t op) {
   unsigned hashv = 0;
   HASH_JEN(&op, sizeof(op), hashv);
   return hashv;
+}
+
+// Every node's hash starts with its operator's: the few operators' hashes
+// are computed once.
+uint32_t op_hash(uint32_t op) {
+  static const auto operators = [] {
+    std::array<uint32_t, TUNLESS - TNOT + 1> hashes{};
+    for (uint32_t code = TNOT; code <= TUNLESS; code++) hashes[code - TNOT] = jenkins_hash(code);
+    return hashes;
+  }();
+  if (op >= TNOT && op <= TUNLESS) return operators[op - TNOT];
+  return jenkins_hash(op);
 }
 
 uint32_t hash_list(formulalist *list) {
