@@ -100,7 +100,14 @@ void put_bytes(text_buffer *out, const char *text, size_t length) {
   out->used += length;
 }
 
-void put_text(text_buffer *out, const char *text) { put_bytes(out, text, strlen(text)); }
+// Names and operator words are mostly a few bytes long: copied byte by byte,
+// they cost less than measuring them first.
+void put_text(text_buffer *out, const char *text) {
+  for (; *text; text++) {
+    if (out->used == sizeof out->bytes) flush_text(out);
+    out->bytes[out->used++] = *text;
+  }
+}
 
 void put_char(text_buffer *out, char c) {
   if (out->used == sizeof out->bytes) flush_text(out);
