@@ -103,9 +103,9 @@ struct position {
 };
 
 // A symbol-table entry: a proposition, a fresh proposition or a constant.
-// Owns its name and its three position lists.
+// Owns its three position lists; the table keeps its name.
 struct p_node {
-  char *name;            // owned copy; null for fresh propositions
+  char *name;            // the table's copy; null for fresh propositions
   uint32_t index;
   uint32_t positive;
   uint32_t negative;

@@ -77,6 +77,53 @@ void drop_name_table() {
   named_entries = 0;
 }
 
+// The names' texts, one after the other in blocks that live as long as the
+// table: a name costs its bytes, not an allocation of its own. Under
+// AddressSanitizer every name is an allocation of its own instead, so that
+// a read past its end is still reported.
+struct text_block {
+  text_block *older;
+  size_t used;
+  size_t capacity;
+  char text[];
+};
+
+text_block *newest_text;
+
+char *keep_name(const char *name) {
+#if SEPNF_ADDRESS_SANITIZER
+  return copy_text(name);
+#else
+  const size_t length = strlen(name) + 1;
+  if (!newest_text || newest_text->capacity - newest_text->used < length) {
+    const size_t capacity = std::max(length, size_t(1) << 16);
+    text_block *block = static_cast<text_block *>(safe_malloc(sizeof(text_block) + capacity));
+    *block = text_block{newest_text, 0, capacity};
+    newest_text = block;
+  }
+  char *copy = newest_text->text + newest_text->used;
+  memcpy(copy, name, length);
+  newest_text->used += length;
+  return copy;
+#endif
+}
+
+void release_name(char *name) {
+#if SEPNF_ADDRESS_SANITIZER
+  free(name);
+#else
+  (void)name;
+#endif
+}
+
+void drop_names() {
+  while (newest_text) {
+    text_block *older = newest_text->older;
+    free(newest_text);
+    newest_text = older;
+  }
+}
+
 }  // namespace
 
 p_node *create_p_node(char *name, uint32_t index) {
@@ -102,7 +149,7 @@ uint32_t st_InsertEntry(const char *name) {
     index = FALSE_INDEX;
   else
     index = numprops++;
-  p_node *entry = create_p_node(copy_text(name), index);
+  p_node *entry = create_p_node(keep_name(name), index);
   *slot = name_slot{hash, entry};
   named_entries++;
   add_to_index(entry);
@@ -274,13 +321,14 @@ void st_Delete() {
   drop_name_table();
   for (p_node *entry = st_index; entry;) {
     p_node *next = entry->index_next;
-    free(entry->name);
+    release_name(entry->name);
     free_positions(entry->constant_positions);
     free_positions(entry->positive_positions);
     free_positions(entry->negative_positions);
     free_entry(entry);
     entry = next;
   }
+  drop_names();
   st_index = nullptr;
   last_entry = nullptr;
   entries_by_index.clear();
