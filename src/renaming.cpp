@@ -1,5 +1,6 @@
 // Renaming of subformulas by fresh propositions, and the table through which
 // the reuse and strong modes share one proposition between equal subformulas.
+#include <array>
 #include <cstring>
 
 #include "sepnf.h"
@@ -87,8 +88,56 @@ static table_key key_of(uint32_t op, uint32_t index) {
   return key;
 }
 
+// Most lookups are for formulas that are not in the table yet, and each
+// step along a chain of the table is a record far from the last one. A bit
+// per key hash, about eight bits per entry, answers most of those lookups
+// at once; a set bit only says that the key may be there.
+static uint64_t *presence_bits;
+static unsigned presence_log2;  // of the number of bits
+static size_t presence_entries;
+
+constexpr unsigned FIRST_PRESENCE_LOG2 = 16;
+constexpr unsigned LAST_PRESENCE_LOG2 = 31;
+
+// The top bits of the hash: the table takes its buckets from the bottom ones.
+static size_t presence_bit(unsigned hash) { return hash >> (32 - presence_log2); }
+
+static bool may_be_present(unsigned hash) {
+  if (!presence_bits) return false;
+  size_t bit = presence_bit(hash);
+  return (presence_bits[bit / 64] >> (bit % 64)) & 1;
+}
+
+static void mark_present(unsigned hash) {
+  size_t bit = presence_bit(hash);
+  presence_bits[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+// Doubles the bits once there are eight per entry, and enters every entry
+// again.
+static void note_entry(unsigned hash) {
+  presence_entries++;
+  if (!presence_bits || (presence_log2 < LAST_PRESENCE_LOG2 &&
+                         presence_entries > (size_t(1) << presence_log2) / 8)) {
+    free(presence_bits);
+    presence_log2 = presence_bits ? presence_log2 + 1 : FIRST_PRESENCE_LOG2;
+    presence_bits = static_cast<uint64_t *>(
+        safe_calloc((size_t(1) << presence_log2) / 64, sizeof(uint64_t)));
+    for (ren_entry *e = renaming_table; e; e = static_cast<ren_entry *>(e->hh.next))
+      mark_present(e->hh.hashv);
+  }
+  mark_present(hash);
+}
+
+static void forget_entries() {
+  free(presence_bits);
+  presence_bits = nullptr;
+  presence_entries = 0;
+}
+
 static ren_entry *find_entry(const table_key &key) {
   ren_entry *entry = nullptr;
+  if (!may_be_present(key.hash)) return nullptr;
   HASH_FIND_BYHASHVALUE(hh, renaming_table, key.words, sizeof(key.words), key.hash, entry);
   return entry;
 }
@@ -98,6 +147,7 @@ static ren_entry *add_entry(const table_key &key) {
   entry->op = key.words[0];
   entry->index = key.words[1];
   HASH_ADD_BYHASHVALUE(hh, renaming_table, op, sizeof(key.words), key.hash, entry);
+  note_entry(key.hash);
   return entry;
 }
 
@@ -138,6 +188,17 @@ static bool pay_for_negation(uint64_t cost) {
   uint64_t left = budget_left();
   negation_budget = cost > left ? 0 : left - cost;
   return cost > 0 && negation_budget > 0;
+}
+
+// op_hash of an operator code, computed once per operator: a survey needs
+// two for every node it walks.
+static uint32_t operator_hash(uint32_t op) {
+  static const std::array<uint32_t, TUNLESS - TNOT + 1> hashes = [] {
+    std::array<uint32_t, TUNLESS - TNOT + 1> h{};
+    for (uint32_t i = 0; i < h.size(); i++) h[i] = op_hash(TNOT + i);
+    return h;
+  }();
+  return op >= TNOT && op <= TUNLESS ? hashes[op - TNOT] : op_hash(op);
 }
 
 // A formula is reversible when it is in negation normal form over
@@ -199,8 +260,8 @@ static uint32_t survey_node(const tree *t, uint64_t limit, survey *s);
 // *negation_hash that of its negation.
 static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s,
                                 uint32_t *negation_hash) {
-  uint32_t h = op_hash(t->op);
-  uint32_t n = op_hash(negated_op(t->op));
+  uint32_t h = operator_hash(t->op);
+  uint32_t n = operator_hash(negated_op(t->op));
   if (t->first) {
     n = hash_step(n, survey_node(t->first, limit, s));
     h = hash_step(h, t->first->index);
@@ -234,7 +295,7 @@ static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
   if (!has_reversible_shape(t)) s->reversible = false;
   if (t->op == PROPOSITION) {
     s->propositions++;
-    return hash_step(op_hash(TNOT), t->index);
+    return hash_step(operator_hash(TNOT), t->index);
   }
   if (t->op == CONSTANT) return 0;
   uint32_t negation_hash = 0;
@@ -256,7 +317,7 @@ static survey survey_formula(const tree *formula) {
 static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) {
   if (!f) return false;
   if (source->op == PROPOSITION) {
-    *hash = hash_step(op_hash(TNOT), source->index);
+    *hash = hash_step(operator_hash(TNOT), source->index);
     return f->op == TNOT && f->index == *hash && !f->second && !f->operands && f->first &&
            is_bare_leaf(f->first, source->index);
   }
@@ -266,7 +327,7 @@ static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) 
   }
   uint32_t op = neg_op(source->op);
   if (f->op != op || f->second) return false;
-  uint32_t h = op_hash(op);
+  uint32_t h = operator_hash(op);
   uint32_t operand_hash = 0;
   if (source->first) {
     if (f->operands || !same_as_negation(f->first, source->first, &operand_hash)) return false;
@@ -500,5 +561,6 @@ void clean_ren_hash() {
     give_to(entry_pool, entry);
   }
   renaming_table = nullptr;
+  forget_entries();
   negation_budget_set = false;
 }
