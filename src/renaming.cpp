@@ -31,9 +31,10 @@ tree *tree_hash(tree *node) {
   return node;
 }
 
-// Entries and records are never freed one by one during a run, so they come
-// from blocks of their own, without the bookkeeping of a separate allocation.
-// Under AddressSanitizer each is allocated singly, so that misuse is caught.
+// Entries and records live as long as the table and are freed together with
+// it, so they come from blocks of their own, without the bookkeeping of a
+// separate allocation each. Under AddressSanitizer each is allocated singly,
+// so that misuse is caught.
 struct table_pool {
   void *free_list;  // released records, linked through their first word
   char *next;       // the unused rest of the newest block
@@ -266,7 +267,7 @@ static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s,
     n = hash_step(n, survey_node(t->first, limit, s));
     h = hash_step(h, t->first->index);
   }
-  if (t->second && s->nodes < limit) {
+  if (t->second) {
     n = hash_step(n, survey_node(t->second, limit, s));
     h = hash_step(h, t->second->index);
   }
