@@ -1,5 +1,8 @@
 // Renaming of subformulas by fresh propositions, and the table through which
 // the reuse and strong modes share one proposition between equal subformulas.
+#include <array>
+#include <cstring>
+
 #include "sepnf.h"
 
 static int fresh_proposition() {
@@ -28,51 +31,128 @@ tree *tree_hash(tree *node) {
   return node;
 }
 
-static ren_entry *find_entry(const uint32_t key[2]) {
+// Entries and records live as long as the table and are freed together with
+// it, so they come from blocks of their own, without the bookkeeping of a
+// separate allocation each. Under AddressSanitizer each is allocated singly,
+// so that misuse is caught.
+struct table_pool {
+  void *free_list;  // released records, linked through their first word
+  char *next;       // the unused rest of the newest block
+  char *end;
+};
+
+constexpr size_t TABLE_BLOCK_BYTES = size_t(1) << 20;
+static table_pool entry_pool;
+static table_pool record_pool;
+static table_pool described_pool;
+
+static void *take_from(table_pool &pool, size_t size) {
+#if SEPNF_ADDRESS_SANITIZER
+  (void)pool;
+  return safe_calloc(1, size);
+#else
+  void *record = pool.free_list;
+  if (record) {
+    pool.free_list = *static_cast<void **>(record);
+  } else {
+    if (static_cast<size_t>(pool.end - pool.next) < size) {
+      pool.next = static_cast<char *>(safe_malloc(TABLE_BLOCK_BYTES));
+      pool.end = pool.next + TABLE_BLOCK_BYTES;
+    }
+    record = pool.next;
+    pool.next += size;
+  }
+  return memset(record, 0, size);
+#endif
+}
+
+static void give_to(table_pool &pool, void *record) {
+#if SEPNF_ADDRESS_SANITIZER
+  (void)pool;
+  free(record);
+#else
+  *static_cast<void **>(record) = pool.free_list;
+  pool.free_list = record;
+#endif
+}
+
+// A formula's key with its hash, computed once for the lookup and the
+// insertion that may follow it.
+struct table_key {
+  uint32_t words[2];  // op, index
+  unsigned hash;
+};
+
+static table_key key_of(uint32_t op, uint32_t index) {
+  table_key key = {{op, index}, 0};
+  HASH_VALUE(key.words, sizeof(key.words), key.hash);
+  return key;
+}
+
+// Most lookups are for formulas that are not in the table yet, and each
+// step along a chain of the table is a record far from the last one. A bit
+// per key hash, about eight bits per entry, answers most of those lookups
+// at once; a set bit only says that the key may be there.
+static uint64_t *presence_bits;
+static unsigned presence_log2;  // of the number of bits
+static size_t presence_entries;
+
+constexpr unsigned FIRST_PRESENCE_LOG2 = 16;
+constexpr unsigned LAST_PRESENCE_LOG2 = 31;
+
+// The top bits of the hash: the table takes its buckets from the bottom ones.
+static size_t presence_bit(unsigned hash) { return hash >> (32 - presence_log2); }
+
+static bool may_be_present(unsigned hash) {
+  if (!presence_bits) return false;
+  size_t bit = presence_bit(hash);
+  return (presence_bits[bit / 64] >> (bit % 64)) & 1;
+}
+
+static void mark_present(unsigned hash) {
+  size_t bit = presence_bit(hash);
+  presence_bits[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+// Doubles the bits once there are eight per entry, and enters every entry
+// again.
+static void note_entry(unsigned hash) {
+  presence_entries++;
+  if (!presence_bits || (presence_log2 < LAST_PRESENCE_LOG2 &&
+                         presence_entries > (size_t(1) << presence_log2) / 8)) {
+    free(presence_bits);
+    presence_log2 = presence_bits ? presence_log2 + 1 : FIRST_PRESENCE_LOG2;
+    presence_bits = static_cast<uint64_t *>(
+        safe_calloc((size_t(1) << presence_log2) / 64, sizeof(uint64_t)));
+    for (ren_entry *e = renaming_table; e; e = static_cast<ren_entry *>(e->hh.next))
+      mark_present(e->hh.hashv);
+  }
+  mark_present(hash);
+}
+
+static void forget_entries() {
+  free(presence_bits);
+  presence_bits = nullptr;
+  presence_entries = 0;
+}
+
+static ren_entry *find_entry(const table_key &key) {
   ren_entry *entry = nullptr;
-  HASH_FIND(hh, renaming_table, key, 2 * sizeof(uint32_t), entry);
+  if (!may_be_present(key.hash)) return nullptr;
+  HASH_FIND_BYHASHVALUE(hh, renaming_table, key.words, sizeof(key.words), key.hash, entry);
   return entry;
 }
 
-static ren_entry *find_or_add_entry(const tree *formula) {
-  const uint32_t key[2] = {formula->op, formula->index};
-  ren_entry *entry = find_entry(key);
-  if (entry) return entry;
-  entry = static_cast<ren_entry *>(safe_calloc(1, sizeof(ren_entry)));
-  entry->op = formula->op;
-  entry->index = formula->index;
-  HASH_ADD(hh, renaming_table, op, 2 * sizeof(uint32_t), entry);
+static ren_entry *add_entry(const table_key &key) {
+  ren_entry *entry = static_cast<ren_entry *>(take_from(entry_pool, sizeof(ren_entry)));
+  entry->op = key.words[0];
+  entry->index = key.words[1];
+  HASH_ADD_BYHASHVALUE(hh, renaming_table, op, sizeof(key.words), key.hash, entry);
+  note_entry(key.hash);
   return entry;
 }
 
-static renamed_formula *find_record(const ren_entry *entry, tree *formula) {
-  if (!entry) return nullptr;
-  for (renamed_formula *r = entry->renamings; r; r = r->next)
-    if (same_tree(formula, r->formula)) return r;
-  return nullptr;
-}
-
-// The record refers to the formula itself rather than to a copy: the
-// translation builds new nodes instead of rewriting the formulas it reads, so
-// a renamed formula stays as it was for as long as the table lives.
-static void add_record(ren_entry *entry, int symbol, int defined, tree *formula) {
-  renamed_formula *r = static_cast<renamed_formula *>(safe_calloc(1, sizeof(renamed_formula)));
-  r->index = formula->index;
-  r->symbol = symbol;
-  r->defined = defined;
-  r->formula = formula;
-  r->next = entry->renamings;
-  entry->renamings = r;
-}
-
-static int has_until(const tree *t) {
-  if (!t) return 0;
-  if (t->op == TUNTIL || t->op == TUNLESS) return 1;
-  if (has_until(t->first) || has_until(t->second)) return 1;
-  for (formulalist *cell = t->operands; cell; cell = cell->next)
-    if (has_until(cell->formula)) return 1;
-  return 0;
-}
+// ---------------------------------------------------------------- negations
 
 // Strong renaming registers the negation normal form of the negation of every
 // renamed formula, at the price of a copy of the formula. Over a deeply nested
@@ -95,33 +175,316 @@ static uint64_t count_nodes(const tree *t, uint64_t limit) {
   return n;
 }
 
-static bool pay_for_negation(const tree *formula) {
+static uint64_t budget_left() {
   if (!negation_budget_set) {
     negation_budget = NEGATION_BUDGET_FACTOR * count_nodes(root, UINT64_MAX) + 1024;
     negation_budget_set = true;
   }
-  uint64_t cost = count_nodes(formula, negation_budget + 1);
-  negation_budget = cost > negation_budget ? 0 : negation_budget - cost;
+  return negation_budget;
+}
+
+// Pays for a negation over `cost` nodes; a cost above what is left spends it
+// all. True when the negation is paid and something is left.
+static bool pay_for_negation(uint64_t cost) {
+  uint64_t left = budget_left();
+  negation_budget = cost > left ? 0 : left - cost;
   return cost > 0 && negation_budget > 0;
 }
 
+// op_hash of an operator code, computed once per operator: a survey needs
+// two for every node it walks.
+static uint32_t operator_hash(uint32_t op) {
+  static const std::array<uint32_t, TUNLESS - TNOT + 1> hashes = [] {
+    std::array<uint32_t, TUNLESS - TNOT + 1> h{};
+    for (uint32_t i = 0; i < h.size(); i++) h[i] = op_hash(TNOT + i);
+    return h;
+  }();
+  return op >= TNOT && op <= TUNLESS ? hashes[op - TNOT] : op_hash(op);
+}
+
+// A formula is reversible when it is in negation normal form over
+// propositions, negated propositions, and, or, next, always and sometime,
+// with every hash current. The negation normal form of its negation swaps
+// each operator with its dual, a proposition with its negation, and keeps
+// every operand list in its order; negating that again gives back the
+// formula, node for node and hash for hash. So the negation of a reversible
+// formula can be described by the formula itself, and its chain of
+// negations ends after one step.
+static bool is_bare_leaf(const tree *t, uint32_t index) {
+  return t->op == PROPOSITION && t->index == index && !t->first && !t->second && !t->operands;
+}
+
+static bool has_reversible_shape(const tree *t) {
+  switch (t->op) {
+    case PROPOSITION: return is_bare_leaf(t, t->index);
+    case TNOT:
+      return t->first && is_bare_leaf(t->first, t->first->index) && !t->second && !t->operands;
+    case TNEXT:
+    case TALWAYS:
+    case TSOMETIME: return t->first && !t->second && !t->operands;
+    case TAND:
+    case TOR: return !t->first && !t->second && t->operands;
+    default: return false;
+  }
+}
+
+// The operator at the root of the negation of a reversible formula.
+static uint32_t negated_op(uint32_t op) {
+  if (op == PROPOSITION) return TNOT;
+  if (op == TNOT) return PROPOSITION;
+  return neg_op(op);
+}
+
+// What strong renaming needs to know of a formula before it negates it,
+// gathered in one walk: its size (as far as the budget could pay), whether
+// it contains an until or unless, and whether it is reversible, with then
+// the size and the root hash of its negation.
+struct survey {
+  uint64_t nodes;  // stops growing at the limit of the walk
+  bool has_until;
+  bool reversible;
+  uint64_t propositions;  // leaves and negated leaves met, from which the
+  uint64_t negations;     // size of the negation follows
+  uint32_t negation_hash;
+};
+
+// ¬p for p, p for ¬p, and one node of the dual operator for any other node.
+static uint64_t negation_nodes(const survey &s) {
+  return s.nodes + s.propositions - 2 * s.negations;
+}
+
+// Surveys t and returns the hash of its negation, which is meaningful only
+// while the formula is still found reversible.
+static uint32_t survey_node(const tree *t, uint64_t limit, survey *s);
+
+// Surveys the operands of t: the hash that hash_tree would give t, and in
+// *negation_hash that of its negation.
+static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s,
+                                uint32_t *negation_hash) {
+  uint32_t h = operator_hash(t->op);
+  uint32_t n = operator_hash(negated_op(t->op));
+  if (t->first) {
+    n = hash_step(n, survey_node(t->first, limit, s));
+    h = hash_step(h, t->first->index);
+  }
+  if (t->second) {
+    n = hash_step(n, survey_node(t->second, limit, s));
+    h = hash_step(h, t->second->index);
+  }
+  if (t->operands) {
+    uint32_t list_hash = 0;
+    uint32_t negation_list_hash = 0;
+    for (formulalist *cell = t->operands; cell && s->nodes < limit; cell = cell->next) {
+      if (!cell->formula) {
+        s->reversible = false;
+        continue;
+      }
+      negation_list_hash = hash_step(negation_list_hash, survey_node(cell->formula, limit, s));
+      list_hash = hash_step(list_hash, cell->formula->index);
+    }
+    h = hash_step(h, list_hash);
+    n = hash_step(n, negation_list_hash);
+  }
+  *negation_hash = n;
+  return h;
+}
+
+static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
+  if (s->nodes >= limit) return 0;
+  s->nodes++;
+  if (t->op == TUNTIL || t->op == TUNLESS) s->has_until = true;
+  if (!has_reversible_shape(t)) s->reversible = false;
+  if (t->op == PROPOSITION) {
+    s->propositions++;
+    return hash_step(operator_hash(TNOT), t->index);
+  }
+  if (t->op == CONSTANT) return 0;
+  uint32_t negation_hash = 0;
+  if (survey_operands(t, limit, s, &negation_hash) != t->index) s->reversible = false;
+  if (t->op != TNOT) return negation_hash;
+  s->negations++;
+  return t->first ? t->first->index : 0;
+}
+
+static survey survey_formula(const tree *formula) {
+  survey s = {0, false, true, 0, 0, 0};
+  s.negation_hash = survey_node(formula, budget_left() + 1, &s);
+  return s;
+}
+
+// Whether same_tree(f, n) holds for the negation n of the reversible
+// formula `source`, without building n; *hash receives n's root hash when
+// they are the same.
+static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) {
+  if (!f) return false;
+  if (source->op == PROPOSITION) {
+    *hash = hash_step(operator_hash(TNOT), source->index);
+    return f->op == TNOT && f->index == *hash && !f->second && !f->operands && f->first &&
+           is_bare_leaf(f->first, source->index);
+  }
+  if (source->op == TNOT) {
+    *hash = source->first->index;
+    return is_bare_leaf(f, source->first->index);
+  }
+  uint32_t op = neg_op(source->op);
+  if (f->op != op || f->second) return false;
+  uint32_t h = operator_hash(op);
+  uint32_t operand_hash = 0;
+  if (source->first) {
+    if (f->operands || !same_as_negation(f->first, source->first, &operand_hash)) return false;
+    h = hash_step(h, operand_hash);
+  } else {
+    if (f->first || !f->operands) return false;
+    uint32_t list_hash = 0;
+    formulalist *a = f->operands;
+    formulalist *b = source->operands;
+    for (; a && b; a = a->next, b = b->next) {
+      if (!same_as_negation(a->formula, b->formula, &operand_hash)) return false;
+      list_hash = hash_step(list_hash, operand_hash);
+    }
+    if (a || b) return false;
+    h = hash_step(h, list_hash);
+  }
+  *hash = h;
+  return f->index == h;
+}
+
 // NNF(¬φ) over a private copy, whose propositions are not registered.
-static tree *negated_nnf(tree *formula) {
+static tree *negated_nnf(tree *formula, int polarity) {
   tree *negation = create_tree(TNOT, copy_tree(formula, 0), nullptr, nullptr);
-  tree *n = get_nnf(negation, formula->polarity);
+  tree *n = get_nnf(negation, polarity);
   if (n->op > PROPOSITION) tree_hash(n);
   return n;
 }
 
-// Registers NNF(¬φ) under the negated symbol. The table keeps the negation
-// when it is new; one equal to a formula already registered is released,
-// and with it the positions of the constants that the negation made.
-static void add_negation(int symbol, tree *formula, formulalist **list) {
-  tree *n = negated_nnf(formula);
-  if (add_renaming(-symbol, n, list)) release_tree(n);
+// ---------------------------------------------------------------- records
+
+// The negation of a reversible formula, registered by strong renaming under a
+// negative symbol, is kept as a description: the formula it negates, which
+// the table holds too and which stays as it is for as long as the table
+// lives. The negation is built only when the table is printed. Its record
+// has no formula of its own; since its symbol is negative, no definition
+// ever takes one.
+struct described_negation {
+  renamed_formula record;  // first, so that the record leads to the rest
+  tree *source;
+  int polarity;            // the source's when it was registered
+  tree *built;             // the negation, once printed
+};
+
+static described_negation *description(renamed_formula *r) {
+  return reinterpret_cast<described_negation *>(r);
 }
 
-int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **list) {
+static void push_record(ren_entry *entry, renamed_formula *r, int symbol, int defined,
+                        uint32_t index) {
+  r->index = index;
+  r->symbol = symbol;
+  r->defined = defined;
+  r->next = entry->renamings;
+  entry->renamings = r;
+}
+
+// The record refers to the formula itself rather than to a copy: the
+// translation builds new nodes instead of rewriting the formulas it reads, so
+// a renamed formula stays as it was for as long as the table lives.
+static void add_record(ren_entry *entry, int symbol, int defined, tree *formula) {
+  renamed_formula *r =
+      static_cast<renamed_formula *>(take_from(record_pool, sizeof(renamed_formula)));
+  r->formula = formula;
+  push_record(entry, r, symbol, defined, formula->index);
+}
+
+static void add_described_negation(ren_entry *entry, int symbol, tree *source, uint32_t hash) {
+  described_negation *d =
+      static_cast<described_negation *>(take_from(described_pool, sizeof(described_negation)));
+  d->source = source;
+  d->polarity = source->polarity;
+  push_record(entry, &d->record, symbol, 0, hash);
+}
+
+static renamed_formula *find_record(const ren_entry *entry, tree *formula) {
+  if (!entry) return nullptr;
+  uint32_t hash;
+  for (renamed_formula *r = entry->renamings; r; r = r->next) {
+    if (r->formula ? same_tree(formula, r->formula)
+                   : same_as_negation(formula, description(r)->source, &hash))
+      return r;
+  }
+  return nullptr;
+}
+
+// The record of the negation of the reversible formula `source`. Two
+// reversible formulas have equal negations exactly when they are equal.
+static renamed_formula *find_negation_record(const ren_entry *entry, tree *source) {
+  if (!entry) return nullptr;
+  uint32_t hash;
+  for (renamed_formula *r = entry->renamings; r; r = r->next) {
+    if (r->formula ? same_as_negation(r->formula, source, &hash)
+                   : same_tree(source, description(r)->source))
+      return r;
+  }
+  return nullptr;
+}
+
+// The formula a record stands for, built first if it is a description.
+static tree *record_formula(renamed_formula *r) {
+  if (r->formula) return r->formula;
+  described_negation *d = description(r);
+  if (!d->built) d->built = negated_nnf(d->source, d->polarity);
+  return d->built;
+}
+
+// ---------------------------------------------------------------- renaming
+
+static int register_formula(int symbol, tree *formula, formulalist **list);
+
+// Registers the negation of a reversible formula under `symbol`, as a
+// description. The negation of that negation is the source again, which
+// the table holds, so the chain ends here once the negation is paid for.
+static void register_negation_of(int symbol, tree *source, const survey &s) {
+  table_key key = key_of(negated_op(source->op), s.negation_hash);
+  ren_entry *entry = find_entry(key);
+  if (find_negation_record(entry, source)) return;
+  add_described_negation(entry ? entry : add_entry(key), symbol, source, s.negation_hash);
+  pay_for_negation(negation_nodes(s));
+}
+
+// Follows the chain φ, NNF(¬φ), NNF(¬NNF(¬φ)), ... from a formula just
+// registered or found under `symbol`. It ends for until-free formulas at the
+// first formula met again. The negation normal form of a negated until or
+// unless copies one of its operands, so over nested untils it grows
+// exponentially and never returns to an earlier formula: formulas that
+// contain them are renamed as in reuse mode, without their negation.
+static void follow_negations(int symbol, tree *formula, formulalist **list) {
+  survey s = survey_formula(formula);
+  if (!pay_for_negation(s.nodes) || s.has_until) return;
+  // A formula registered under a positive symbol can be defined later, and
+  // its definition takes the registered tree: only a negation under a
+  // negative symbol is kept as a description.
+  if (s.reversible && symbol > 0) {
+    register_negation_of(-symbol, formula, s);
+    return;
+  }
+  tree *n = negated_nnf(formula, formula->polarity);
+  // The table keeps the negation when it is new; one equal to a formula
+  // already registered is released, and with it the positions of the
+  // constants that the negation made.
+  if (register_formula(-symbol, n, list)) release_tree(n);
+}
+
+// Registers a formula under `symbol` without a definition.
+static int register_formula(int symbol, tree *formula, formulalist **list) {
+  table_key key = key_of(formula->op, formula->index);
+  ren_entry *entry = find_entry(key);
+  if (find_record(entry, formula)) return 1;
+  add_record(entry ? entry : add_entry(key), symbol, 0, formula);
+  if (strong_renaming) follow_negations(symbol, formula, list);
+  return 0;
+}
+
+int insert_renaming_table(const uint32_t key_words[2], tree *formula, formulalist **list) {
+  table_key key = key_of(key_words[0], key_words[1]);
   ren_entry *entry = find_entry(key);
   renamed_formula *r = find_record(entry, formula);
   // A record under a negative symbol only says that the formula is the
@@ -134,25 +497,15 @@ int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **li
     }
     return r->symbol;
   }
-  if (!entry) entry = find_or_add_entry(formula);
+  if (!entry) entry = add_entry(key);
   int x = fresh_proposition();
   add_record(entry, x, 1, formula);
   add_definition(x, formula, list);
   return x;
 }
 
-// The chain φ, NNF(¬φ), NNF(¬NNF(¬φ)), ... ends for until-free formulas at the
-// first formula met again. The negation normal form of a negated until or
-// unless copies one of its operands, so over nested untils it grows
-// exponentially and never returns to an earlier formula: formulas that
-// contain them are renamed as in reuse mode, without their negation.
 int add_renaming(int symbol, tree *formula, formulalist **list) {
-  const uint32_t key[2] = {formula->op, formula->index};
-  if (find_record(find_entry(key), formula)) return 1;
-  add_record(find_or_add_entry(formula), symbol, 0, formula);
-  if (strong_renaming && pay_for_negation(formula) && !has_until(formula))
-    add_negation(symbol, formula, list);
-  return 0;
+  return register_formula(symbol, formula, list);
 }
 
 // The definition refers to the formula itself: the translation reads the
@@ -165,8 +518,7 @@ int rename_formula(tree *formula, formulalist **list) {
   }
   const uint32_t key[2] = {formula->op, formula->index};
   int r = insert_renaming_table(key, formula, list);
-  if (strong_renaming && pay_for_negation(formula) && !has_until(formula))
-    add_negation(r, formula, list);
+  if (strong_renaming) follow_negations(r, formula, list);
   return r;
 }
 
@@ -176,7 +528,7 @@ void print_ren_hash() {
     printf("\n Operator: %d, Index: %u", entry->op, entry->index);
     for (renamed_formula *r = entry->renamings; r; r = r->next) {
       printf("\n Renamed by: %u\n", static_cast<uint32_t>(r->symbol));
-      print_tree(r->formula);
+      print_tree(record_formula(r));
     }
   }
 }
@@ -184,7 +536,19 @@ void print_ren_hash() {
 // A renamed subformula belongs to the formula it lies in, and a definition
 // links it to itself as its parent; a formula without a parent is a negation
 // that strong renaming registered and no definition took, which only its
-// record holds, so it goes with the record.
+// record holds, so it goes with the record, as does a described negation
+// that was built.
+static void release_record(renamed_formula *r) {
+  if (!r->formula) {
+    described_negation *d = description(r);
+    release_tree(d->built);
+    give_to(described_pool, d);
+    return;
+  }
+  if (!r->formula->parent) release_tree(r->formula);
+  give_to(record_pool, r);
+}
+
 void clean_ren_hash() {
   ren_entry *entry;
   ren_entry *next;
@@ -192,12 +556,12 @@ void clean_ren_hash() {
     HASH_DEL(renaming_table, entry);
     for (renamed_formula *r = entry->renamings; r;) {
       renamed_formula *following = r->next;
-      if (!r->formula->parent) release_tree(r->formula);
-      free(r);
+      release_record(r);
       r = following;
     }
-    free(entry);
+    give_to(entry_pool, entry);
   }
   renaming_table = nullptr;
+  forget_entries();
   negation_budget_set = false;
 }

@@ -45,6 +45,13 @@ size_t length(formulalist *list) {
 
 size_t entries() { return HASH_COUNT(renaming_table); }
 
+size_t records() {
+  size_t n = 0;
+  for (ren_entry *entry = renaming_table; entry; entry = static_cast<ren_entry *>(entry->hh.next))
+    for (renamed_formula *r = entry->renamings; r; r = r->next) n++;
+  return n;
+}
+
 std::string table_text() {
   testing::internal::CaptureStdout();
   print_ren_hash();
@@ -224,6 +231,133 @@ TEST_F(StrongRenaming, UntilFormulaIsRenamedWithoutItsNegation) {
   EXPECT_EQ(length(list), 1u);
   release_definitions_and(list, t);
 }
+
+// Where the chain φ, NNF(¬φ), NNF(¬NNF(¬φ)), ... ends. The negations get
+// current hashes, so a renamed formula in negation normal form with current
+// hashes is met again after one step; a stale hash anywhere in it, or a
+// formula outside negation normal form, takes the chain one step further,
+// to the negation of the negation.
+enum Stale { NONE, ROOT, OPERAND };
+
+struct ChainCase {
+  const char *formula;
+  Stale stale;
+  size_t entries;
+};
+
+class NegationChain : public RunStateTestWithParam<ChainCase> {};
+
+TEST_P(NegationChain, EndsAtTheFirstFormulaMetAgain) {
+  use_mode(STRONG);
+  const ChainCase &c = GetParam();
+  tree *t = formulas(c.formula);
+  if (c.stale == ROOT) t->index += 1;
+  if (c.stale == OPERAND) {
+    tree *operand = t->first;
+    for (formulalist *cell = t->operands; cell; cell = cell->next) operand = cell->formula;
+    operand->index += 1;
+    hash_tree(t);  // the root agrees with its stale operand
+  }
+  std::string text = formula_text(t);
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(t, &list), static_cast<int>(numprops) + 1) << text;
+  EXPECT_EQ(entries(), c.entries) << text;
+  EXPECT_EQ(records(), c.entries) << text;
+  EXPECT_EQ(length(list), 1u);
+  release_definitions_and(list, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StrongRenaming, NegationChain,
+    testing::Values(ChainCase{"O (p & q)", NONE, 2}, ChainCase{"O (p & q)", ROOT, 3},
+                    ChainCase{"O (p & q)", OPERAND, 3}, ChainCase{"p & (q | ~r)", NONE, 2},
+                    ChainCase{"p & (q | ~r)", OPERAND, 3}, ChainCase{"[] <> ~p", NONE, 2},
+                    ChainCase{"[] <> ~p", OPERAND, 3}, ChainCase{"O (p & true)", NONE, 2},
+                    ChainCase{"p -> q", NONE, 3}));
+
+// Two formulas that are each other's negation share their records: the
+// second is found as the registered negation of the first (and renamed
+// afresh, having no proposition of its own), and its own negation is found
+// as the first.
+struct PairCase {
+  const char *formulas;  // O (first) & <> (second)
+  size_t entries;
+  size_t records;
+};
+
+class NegationPair : public RunStateTestWithParam<PairCase> {};
+
+TEST_P(NegationPair, MeetInTheTable) {
+  use_mode(STRONG);
+  const PairCase &c = GetParam();
+  tree *t = formulas(c.formulas);
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6) << c.formulas;
+  EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7) << c.formulas;
+  EXPECT_EQ(entries(), c.entries) << c.formulas;
+  EXPECT_EQ(records(), c.records) << c.formulas;
+  EXPECT_EQ(length(list), 2u);
+  release_definitions_and(list, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(StrongRenaming, NegationPair,
+                         testing::Values(PairCase{"O (p & q) & <> (~p | ~q)", 2, 3},
+                                         PairCase{"O (~p | ~q) & <> (p & q)", 2, 3},
+                                         PairCase{"O (O p & [] ~q) & <> (O ~p | <> q)", 2, 3},
+                                         PairCase{"O (p & q) & <> (~p | q)", 4, 4}));
+
+// A registered negation is found again both by an equal formula's own
+// negation and by the negation itself.
+TEST_F(StrongRenaming, RegisteredNegationIsFoundInEitherForm) {
+  use_mode(STRONG);
+  tree *t = formulas("O (p & q) & [] (~p | ~q) & <> (p & q)");
+  formulalist *list = nullptr;
+  EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
+  EXPECT_EQ(rename_formula(operand(t, 2)->first, &list), 6);
+  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(records(), 2u);
+  EXPECT_EQ(add_renaming(-6, operand(t, 1)->first, &list), 1);
+  EXPECT_EQ(records(), 2u);
+  EXPECT_EQ(length(list), 1u);
+  release_definitions_and(list, t);
+}
+
+// The budget pays for each formula and for its negation, by their sizes: a
+// negated proposition is one node in the negation of a disjunction, a
+// proposition two. Over the proposition p (budget 8 + 1024), the disjunction
+// of 300 negated propositions and its negation cost 601 + 301, and leave
+// 130: a disjunction of 128 propositions (129 nodes) is still negated, one
+// of 129 is not.
+struct BudgetCase {
+  int disjuncts;
+  size_t entries;
+};
+
+class NegationBudget : public RunStateTestWithParam<BudgetCase> {};
+
+std::string disjunction(const char *prefix, int n) {
+  std::string text;
+  for (int i = 1; i <= n; i++) text += (i > 1 ? " | " : "") + std::string(prefix) + std::to_string(i);
+  return "(" + text + ")";
+}
+
+TEST_P(NegationBudget, PaysForFormulasAndNegationsBySize) {
+  use_mode(STRONG);
+  const BudgetCase &c = GetParam();
+  tree *t = formulas("p & O " + disjunction("~a", 300) + " & <> " + disjunction("b", c.disjuncts));
+  root = operand(t, 0);
+  ASSERT_EQ(root->op, PROPOSITION);
+  formulalist *list = nullptr;
+  rename_formula(operand(t, 1)->first, &list);
+  EXPECT_EQ(entries(), 2u);
+  rename_formula(operand(t, 2)->first, &list);
+  EXPECT_EQ(entries(), c.entries) << c.disjuncts;
+  root = t;
+  release_definitions_and(list, t);
+}
+
+INSTANTIATE_TEST_SUITE_P(StrongRenaming, NegationBudget,
+                         testing::Values(BudgetCase{128, 4}, BudgetCase{129, 3}));
 
 // A formula registered by the chain but not yet defined gets its definition
 // when it is renamed, over the registered formula itself.
