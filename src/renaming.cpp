@@ -1,6 +1,5 @@
 // Renaming of subformulas by fresh propositions, and the table through which
 // the reuse and strong modes share one proposition between equal subformulas.
-#include <array>
 #include <cstring>
 
 #include "sepnf.h"
@@ -31,50 +30,10 @@ tree *tree_hash(tree *node) {
   return node;
 }
 
-// Entries and records live as long as the table and are freed together with
-// it, so they come from blocks of their own, without the bookkeeping of a
-// separate allocation each. Under AddressSanitizer each is allocated singly,
-// so that misuse is caught.
-struct table_pool {
-  void *free_list;  // released records, linked through their first word
-  char *next;       // the unused rest of the newest block
-  char *end;
-};
-
-constexpr size_t TABLE_BLOCK_BYTES = size_t(1) << 20;
-static table_pool entry_pool;
-static table_pool record_pool;
-static table_pool described_pool;
-
-static void *take_from(table_pool &pool, size_t size) {
-#if SEPNF_ADDRESS_SANITIZER
-  (void)pool;
-  return safe_calloc(1, size);
-#else
-  void *record = pool.free_list;
-  if (record) {
-    pool.free_list = *static_cast<void **>(record);
-  } else {
-    if (static_cast<size_t>(pool.end - pool.next) < size) {
-      pool.next = static_cast<char *>(safe_malloc(TABLE_BLOCK_BYTES));
-      pool.end = pool.next + TABLE_BLOCK_BYTES;
-    }
-    record = pool.next;
-    pool.next += size;
-  }
-  return memset(record, 0, size);
-#endif
-}
-
-static void give_to(table_pool &pool, void *record) {
-#if SEPNF_ADDRESS_SANITIZER
-  (void)pool;
-  free(record);
-#else
-  *static_cast<void **>(record) = pool.free_list;
-  pool.free_list = record;
-#endif
-}
+// Entries and records come from pools of their own (see take_record).
+static record_pool table_entry_pool;
+static record_pool table_record_pool;
+static record_pool described_pool;
 
 // A formula's key with its hash, computed once for the lookup and the
 // insertion that may follow it.
@@ -144,7 +103,7 @@ static ren_entry *find_entry(const table_key &key) {
 }
 
 static ren_entry *add_entry(const table_key &key) {
-  ren_entry *entry = static_cast<ren_entry *>(take_from(entry_pool, sizeof(ren_entry)));
+  ren_entry *entry = static_cast<ren_entry *>(take_record(table_entry_pool, sizeof(ren_entry)));
   entry->op = key.words[0];
   entry->index = key.words[1];
   HASH_ADD_BYHASHVALUE(hh, renaming_table, op, sizeof(key.words), key.hash, entry);
@@ -189,17 +148,6 @@ static bool pay_for_negation(uint64_t cost) {
   uint64_t left = budget_left();
   negation_budget = cost > left ? 0 : left - cost;
   return cost > 0 && negation_budget > 0;
-}
-
-// op_hash of an operator code, computed once per operator: a survey needs
-// two for every node it walks.
-static uint32_t operator_hash(uint32_t op) {
-  static const std::array<uint32_t, TUNLESS - TNOT + 1> hashes = [] {
-    std::array<uint32_t, TUNLESS - TNOT + 1> h{};
-    for (uint32_t i = 0; i < h.size(); i++) h[i] = op_hash(TNOT + i);
-    return h;
-  }();
-  return op >= TNOT && op <= TUNLESS ? hashes[op - TNOT] : op_hash(op);
 }
 
 // A formula is reversible when it is in negation normal form over
@@ -261,8 +209,8 @@ static uint32_t survey_node(const tree *t, uint64_t limit, survey *s);
 // *negation_hash that of its negation.
 static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s,
                                 uint32_t *negation_hash) {
-  uint32_t h = operator_hash(t->op);
-  uint32_t n = operator_hash(negated_op(t->op));
+  uint32_t h = op_hash(t->op);
+  uint32_t n = op_hash(negated_op(t->op));
   if (t->first) {
     n = hash_step(n, survey_node(t->first, limit, s));
     h = hash_step(h, t->first->index);
@@ -296,7 +244,7 @@ static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
   if (!has_reversible_shape(t)) s->reversible = false;
   if (t->op == PROPOSITION) {
     s->propositions++;
-    return hash_step(operator_hash(TNOT), t->index);
+    return hash_step(op_hash(TNOT), t->index);
   }
   if (t->op == CONSTANT) return 0;
   uint32_t negation_hash = 0;
@@ -318,7 +266,7 @@ static survey survey_formula(const tree *formula) {
 static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) {
   if (!f) return false;
   if (source->op == PROPOSITION) {
-    *hash = hash_step(operator_hash(TNOT), source->index);
+    *hash = hash_step(op_hash(TNOT), source->index);
     return f->op == TNOT && f->index == *hash && !f->second && !f->operands && f->first &&
            is_bare_leaf(f->first, source->index);
   }
@@ -328,7 +276,7 @@ static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) 
   }
   uint32_t op = neg_op(source->op);
   if (f->op != op || f->second) return false;
-  uint32_t h = operator_hash(op);
+  uint32_t h = op_hash(op);
   uint32_t operand_hash = 0;
   if (source->first) {
     if (f->operands || !same_as_negation(f->first, source->first, &operand_hash)) return false;
@@ -390,14 +338,14 @@ static void push_record(ren_entry *entry, renamed_formula *r, int symbol, int de
 // a renamed formula stays as it was for as long as the table lives.
 static void add_record(ren_entry *entry, int symbol, int defined, tree *formula) {
   renamed_formula *r =
-      static_cast<renamed_formula *>(take_from(record_pool, sizeof(renamed_formula)));
+      static_cast<renamed_formula *>(take_record(table_record_pool, sizeof(renamed_formula)));
   r->formula = formula;
   push_record(entry, r, symbol, defined, formula->index);
 }
 
 static void add_described_negation(ren_entry *entry, int symbol, tree *source, uint32_t hash) {
   described_negation *d =
-      static_cast<described_negation *>(take_from(described_pool, sizeof(described_negation)));
+      static_cast<described_negation *>(take_record(described_pool, sizeof(described_negation)));
   d->source = source;
   d->polarity = source->polarity;
   push_record(entry, &d->record, symbol, 0, hash);
@@ -542,11 +490,11 @@ static void release_record(renamed_formula *r) {
   if (!r->formula) {
     described_negation *d = description(r);
     release_tree(d->built);
-    give_to(described_pool, d);
+    give_record(described_pool, d);
     return;
   }
   if (!r->formula->parent) release_tree(r->formula);
-  give_to(record_pool, r);
+  give_record(table_record_pool, r);
 }
 
 void clean_ren_hash() {
@@ -559,7 +507,7 @@ void clean_ren_hash() {
       release_record(r);
       r = following;
     }
-    give_to(entry_pool, entry);
+    give_record(table_entry_pool, entry);
   }
   renaming_table = nullptr;
   forget_entries();

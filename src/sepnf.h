@@ -254,6 +254,15 @@ struct large_allocator {
 };
 template <class T>
 using large_vector = std::vector<T, large_allocator<T>>;
+// Records of one size, carved from large blocks that live until exit; a
+// released record is the next one taken. Zeroed when taken.
+struct record_pool {
+  void *free_list;  // released records, linked through their first word
+  char *next;       // the unused rest of the newest block
+  char *end;
+};
+void *take_record(record_pool &pool, size_t size);
+void give_record(record_pool &pool, void *record);
 // A copy of a text, made with safe_malloc.
 char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();

@@ -64,18 +64,14 @@ char *copy_text(const char *text) {
 // a leak is still reported at the record.
 namespace {
 
-struct record_pool {
-  void *free_list;  // released records, linked through their first word
-  char *next;       // the unused rest of the newest block
-  char *end;
-};
-
 constexpr size_t POOL_BLOCK_BYTES = size_t(4) << 20;
 
 record_pool tree_pool;
 record_pool cell_pool;
 record_pool position_pool;
 record_pool entry_pool;
+
+}  // namespace
 
 void *take_record(record_pool &pool, size_t size) {
 #if SEPNF_ADDRESS_SANITIZER
@@ -107,8 +103,6 @@ void give_record(record_pool &pool, void *record) {
   pool.free_list = record;
 #endif
 }
-
-}  // namespace
 
 tree *new_tree() { return static_cast<tree *>(take_record(tree_pool, sizeof(tree))); }
 void free_node(tree *node) { give_record(tree_pool, node); }
