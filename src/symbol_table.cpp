@@ -39,8 +39,7 @@ struct name_slot {
   p_node *entry;  // null in a free slot
 };
 
-name_slot *name_slots;  // a large block once the table grows (see large_block)
-size_t slot_count;
+large_vector<name_slot> name_slots;
 size_t named_entries;
 
 // FNV-1a over the name's bytes.
@@ -52,7 +51,7 @@ uint32_t name_hash(const char *name) {
 
 // The slot that holds the name, or the free slot where it would go.
 name_slot *find_slot(const char *name, uint32_t hash) {
-  size_t mask = slot_count - 1;
+  size_t mask = name_slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     name_slot *slot = &name_slots[i];
     if (!slot->entry || (slot->hash == hash && strcmp(slot->entry->name, name) == 0)) return slot;
@@ -60,20 +59,14 @@ name_slot *find_slot(const char *name, uint32_t hash) {
 }
 
 void grow_name_table() {
-  name_slot *old = name_slots;
-  size_t old_count = slot_count;
-  slot_count = old_count ? 2 * old_count : 64;
-  name_slots = static_cast<name_slot *>(large_block(slot_count * sizeof(name_slot)));
-  memset(name_slots, 0, slot_count * sizeof(name_slot));
-  for (size_t i = 0; i < old_count; i++)
-    if (old[i].entry) *find_slot(old[i].entry->name, old[i].hash) = old[i];
-  free(old);
+  large_vector<name_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), name_slot{0, nullptr});
+  old.swap(name_slots);
+  for (const name_slot &slot : old)
+    if (slot.entry) *find_slot(slot.entry->name, slot.hash) = slot;
 }
 
 void drop_name_table() {
-  free(name_slots);
-  name_slots = nullptr;
-  slot_count = 0;
+  name_slots = {};
   named_entries = 0;
 }
 
@@ -81,11 +74,10 @@ void drop_name_table() {
 // table: a name costs its bytes, not an allocation of its own. Under
 // AddressSanitizer every name is an allocation of its own instead, so that
 // a read past its end is still reported.
-struct text_block {
+struct text_block {  // followed by `capacity` bytes of text
   text_block *older;
   size_t used;
   size_t capacity;
-  char text[];
 };
 
 text_block *newest_text;
@@ -101,7 +93,7 @@ char *keep_name(const char *name) {
     *block = text_block{newest_text, 0, capacity};
     newest_text = block;
   }
-  char *copy = newest_text->text + newest_text->used;
+  char *copy = reinterpret_cast<char *>(newest_text + 1) + newest_text->used;
   memcpy(copy, name, length);
   newest_text->used += length;
   return copy;
@@ -135,7 +127,7 @@ p_node *create_p_node(char *name, uint32_t index) {
 }
 
 uint32_t st_InsertEntry(const char *name) {
-  if (2 * (named_entries + 1) > slot_count) grow_name_table();
+  if (2 * (named_entries + 1) > name_slots.size()) grow_name_table();
   uint32_t hash = name_hash(name);
   name_slot *slot = find_slot(name, hash);
   if (slot->entry) {
