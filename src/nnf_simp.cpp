@@ -568,7 +568,7 @@ struct survivors {
 // Drops a constant's own registration before it changes value, so that it
 // is never held by the position list of a value it no longer has.
 void unregister_constant(tree *constant) {
-  if (constant->pos && constant->pos->node == constant) constant->pos->node = nullptr;
+  if (is_registered(constant)) constant->pos->node = nullptr;
 }
 
 // A complementary pair: the operand becomes the list's absorbing constant.

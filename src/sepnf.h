@@ -102,6 +102,10 @@ struct position {
   position *prev;
 };
 
+// Whether the node is the occurrence its position cell stands for (a deleted
+// constant's cell, or one taken over by another node, no longer is).
+inline bool is_registered(const tree *node) { return node->pos && node->pos->node == node; }
+
 // A symbol-table entry: a proposition, a fresh proposition or a constant.
 // Owns its three position lists; the table keeps its name.
 struct p_node {

@@ -411,7 +411,7 @@ static bool releases_consequents() { return compact_clauses && normal_renaming; 
 // A node, with its occurrence when it is registered; its operands are left.
 static void release_node(tree *node) {
   bool leaf = node->op == PROPOSITION || node->op == CONSTANT;
-  if (leaf && node->pos && node->pos->node == node)
+  if (leaf && is_registered(node))
     delete_tree(node);
   else
     free_node(node);
@@ -446,7 +446,7 @@ static void release_translated(tree *u) {
   if (!releases_consequents()) return;
   tree *implication = u->first;
   tree *a = implication->first;
-  if (a && a->pos && a->pos->node == a)
+  if (a && is_registered(a))
     delete_tree(a);
   else
     release_tree(a);

@@ -239,7 +239,7 @@ tree *release_tree(tree *t) {
   while (!pending.empty()) {
     tree *node = pending.back();
     pending.pop_back();
-    if (node->pos && node->pos->node == node) node->pos->node = nullptr;
+    if (is_registered(node)) node->pos->node = nullptr;
     if (node->first) pending.push_back(node->first);
     if (node->second) pending.push_back(node->second);
     for (formulalist *cell = node->operands; cell;) {
