@@ -18,7 +18,7 @@ const char *input_name = "standard input";
 const char *fresh_prefix = "nnv";
 
 p_node *st_index = nullptr;
-ren_entry *renaming_table = nullptr;
+large_vector<ren_entry> renaming_table;
 formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;
 compact_clause_set compact_set;

@@ -30,8 +30,7 @@ tree *tree_hash(tree *node) {
   return node;
 }
 
-// Entries and records come from pools of their own (see take_record).
-static record_pool table_entry_pool;
+// Records come from pools of their own (see take_record).
 static record_pool table_record_pool;
 static record_pool described_pool;
 
@@ -48,18 +47,61 @@ static table_key key_of(uint32_t op, uint32_t index) {
   return key;
 }
 
+// The entries lie in `renaming_table` in order of insertion, the order in
+// which the table is printed. An open-addressing index finds them by key:
+// each slot holds the key's hash beside the entry's position plus one (0 in
+// a free slot), so that a look-up reads an entry only where the hashes
+// agree. At most half the slots are in use; the table takes the bottom bits
+// of the hash for its first slot.
+struct table_slot {
+  uint32_t hash;
+  uint32_t entry;
+};
+
+static table_slot *slots;
+static size_t slot_count;  // a power of two, or 0 before the first entry
+
+static table_slot *find_slot(const table_key &key) {
+  size_t mask = slot_count - 1;
+  for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    table_slot *slot = &slots[i];
+    if (!slot->entry) return slot;
+    const ren_entry &entry = renaming_table[slot->entry - 1];
+    if (slot->hash == key.hash && entry.op == key.words[0] && entry.index == key.words[1])
+      return slot;
+  }
+}
+
+// A table that cannot grow ends the process with status 255 and no message.
+static void grow_slots() {
+  size_t count = slot_count ? 2 * slot_count : 64;
+  if (count / 2 >= UINT32_MAX) exit(255);  // entries are numbered in 32 bits
+  auto *grown = static_cast<table_slot *>(try_large_block(count * sizeof(table_slot)));
+  if (!grown) exit(255);
+  memset(grown, 0, count * sizeof(table_slot));
+  size_t mask = count - 1;
+  for (size_t i = 0; i < slot_count; i++) {
+    if (!slots[i].entry) continue;
+    size_t j = slots[i].hash & mask;
+    while (grown[j].entry) j = (j + 1) & mask;
+    grown[j] = slots[i];
+  }
+  free(slots);
+  slots = grown;
+  slot_count = count;
+}
+
 // Most lookups are for formulas that are not in the table yet, and each
 // step along a chain of the table is a record far from the last one. A bit
 // per key hash, about eight bits per entry, answers most of those lookups
 // at once; a set bit only says that the key may be there.
 static uint64_t *presence_bits;
 static unsigned presence_log2;  // of the number of bits
-static size_t presence_entries;
 
 constexpr unsigned FIRST_PRESENCE_LOG2 = 16;
 constexpr unsigned LAST_PRESENCE_LOG2 = 31;
 
-// The top bits of the hash: the table takes its buckets from the bottom ones.
+// The top bits of the hash, where the slots take the bottom ones.
 static size_t presence_bit(unsigned hash) { return hash >> (32 - presence_log2); }
 
 static bool may_be_present(unsigned hash) {
@@ -73,42 +115,45 @@ static void mark_present(unsigned hash) {
   presence_bits[bit / 64] |= uint64_t(1) << (bit % 64);
 }
 
-// Doubles the bits once there are eight per entry, and enters every entry
+// Doubles the bits once there are eight per entry, and marks every entry
 // again.
 static void note_entry(unsigned hash) {
-  presence_entries++;
-  if (!presence_bits || (presence_log2 < LAST_PRESENCE_LOG2 &&
-                         presence_entries > (size_t(1) << presence_log2) / 8)) {
+  size_t entries = renaming_table.size();
+  if (!presence_bits ||
+      (presence_log2 < LAST_PRESENCE_LOG2 && entries > (size_t(1) << presence_log2) / 8)) {
     free(presence_bits);
     presence_log2 = presence_bits ? presence_log2 + 1 : FIRST_PRESENCE_LOG2;
     presence_bits = static_cast<uint64_t *>(
         safe_calloc((size_t(1) << presence_log2) / 64, sizeof(uint64_t)));
-    for (ren_entry *e = renaming_table; e; e = static_cast<ren_entry *>(e->hh.next))
-      mark_present(e->hh.hashv);
+    for (size_t i = 0; i < slot_count; i++)
+      if (slots[i].entry) mark_present(slots[i].hash);
   }
   mark_present(hash);
 }
 
 static void forget_entries() {
+  renaming_table = {};
+  free(slots);
+  slots = nullptr;
+  slot_count = 0;
   free(presence_bits);
   presence_bits = nullptr;
-  presence_entries = 0;
 }
 
 static ren_entry *find_entry(const table_key &key) {
-  ren_entry *entry = nullptr;
   if (!may_be_present(key.hash)) return nullptr;
-  HASH_FIND_BYHASHVALUE(hh, renaming_table, key.words, sizeof(key.words), key.hash, entry);
-  return entry;
+  table_slot *slot = find_slot(key);
+  return slot->entry ? &renaming_table[slot->entry - 1] : nullptr;
 }
 
+ren_entry *find_ren_entry(uint32_t op, uint32_t index) { return find_entry(key_of(op, index)); }
+
 static ren_entry *add_entry(const table_key &key) {
-  ren_entry *entry = static_cast<ren_entry *>(take_record(table_entry_pool, sizeof(ren_entry)));
-  entry->op = key.words[0];
-  entry->index = key.words[1];
-  HASH_ADD_BYHASHVALUE(hh, renaming_table, op, sizeof(key.words), key.hash, entry);
+  if (2 * (renaming_table.size() + 1) > slot_count) grow_slots();
+  renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr});
+  *find_slot(key) = table_slot{key.hash, static_cast<uint32_t>(renaming_table.size())};
   note_entry(key.hash);
-  return entry;
+  return &renaming_table.back();
 }
 
 // ---------------------------------------------------------------- negations
@@ -472,9 +517,9 @@ int rename_formula(tree *formula, formulalist **list) {
 
 void print_ren_hash() {
   printf("\n HASH TABLE\n");
-  for (ren_entry *entry = renaming_table; entry; entry = static_cast<ren_entry *>(entry->hh.next)) {
-    printf("\n Operator: %d, Index: %u", entry->op, entry->index);
-    for (renamed_formula *r = entry->renamings; r; r = r->next) {
+  for (const ren_entry &entry : renaming_table) {
+    printf("\n Operator: %d, Index: %u", entry.op, entry.index);
+    for (renamed_formula *r = entry.renamings; r; r = r->next) {
       printf("\n Renamed by: %u\n", static_cast<uint32_t>(r->symbol));
       print_tree(record_formula(r));
     }
@@ -498,18 +543,13 @@ static void release_record(renamed_formula *r) {
 }
 
 void clean_ren_hash() {
-  ren_entry *entry;
-  ren_entry *next;
-  HASH_ITER(hh, renaming_table, entry, next) {
-    HASH_DEL(renaming_table, entry);
-    for (renamed_formula *r = entry->renamings; r;) {
+  for (const ren_entry &entry : renaming_table) {
+    for (renamed_formula *r = entry.renamings; r;) {
       renamed_formula *following = r->next;
       release_record(r);
       r = following;
     }
-    give_record(table_entry_pool, entry);
   }
-  renaming_table = nullptr;
   forget_entries();
   negation_budget_set = false;
 }

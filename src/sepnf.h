@@ -136,7 +136,6 @@ struct ren_entry {
   uint32_t op;           // key: op and index, 8 bytes
   uint32_t index;
   renamed_formula *renamings;  // owned records, newest first
-  UT_hash_handle hh;
 };
 
 // ---------------------------------------------------------------- options
@@ -220,7 +219,6 @@ extern tree *root;
 extern const char *fresh_prefix;
 
 extern p_node *st_index;
-extern ren_entry *renaming_table;
 extern formulalist *clauses;
 
 extern int32_t indentation;
@@ -244,6 +242,8 @@ void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
 // Memory for a block of a few megabytes or more, freed with free().
 void *large_block(size_t size);
+// As large_block, but null when the memory cannot be had.
+void *try_large_block(size_t size);
 // For the vectors that grow with the formula: their storage is a large block
 // once it is big (see large_block).
 template <class T>
@@ -455,6 +455,11 @@ int in(tree *formula, formulalist *list);
 int in_neg(tree *formula, formulalist *list);
 
 // ---------------------------------------------------------------- renaming
+// The renaming table's entries, in order of insertion; empty at start. An
+// entry may move when another is added.
+extern large_vector<ren_entry> renaming_table;
+// The entry of the key (op, index), or null.
+ren_entry *find_ren_entry(uint32_t op, uint32_t index);
 int rename_formula(tree *formula, formulalist **list);
 int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **list);
 int add_renaming(int symbol, tree *formula, formulalist **list);

@@ -34,13 +34,18 @@ void *safe_calloc(size_t count, size_t size) {
 // good part of the run. Blocks of a few megabytes or more are therefore
 // aligned to and advised for 2 MiB pages: one fault per 2 MiB. Where the
 // system does not give huge pages the advice is ignored and nothing changes.
-void *large_block(size_t size) {
+void *try_large_block(size_t size) {
   constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
-  if (size < HUGE_PAGE_BYTES) return safe_malloc(size);
+  if (size < HUGE_PAGE_BYTES) return malloc(size);
   size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
   void *memory = aligned_alloc(HUGE_PAGE_BYTES, rounded);
+  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+  return memory;
+}
+
+void *large_block(size_t size) {
+  void *memory = try_large_block(size);
   if (!memory) out_of_memory();
-  madvise(memory, rounded, MADV_HUGEPAGE);
   return memory;
 }
 

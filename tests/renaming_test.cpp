@@ -43,12 +43,12 @@ size_t length(formulalist *list) {
   return n;
 }
 
-size_t entries() { return HASH_COUNT(renaming_table); }
+size_t entries() { return renaming_table.size(); }
 
 size_t records() {
   size_t n = 0;
-  for (ren_entry *entry = renaming_table; entry; entry = static_cast<ren_entry *>(entry->hh.next))
-    for (renamed_formula *r = entry->renamings; r; r = r->next) n++;
+  for (const ren_entry &entry : renaming_table)
+    for (renamed_formula *r = entry.renamings; r; r = r->next) n++;
   return n;
 }
 
@@ -142,7 +142,7 @@ TEST_F(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
                 "     PROPOSITION: p (index:3,pol:1,pos:PTR,parent position:PTR)\n"
                 "     PROPOSITION: q (index:4,pol:1,pos:PTR,parent position:PTR)\n");
   clean_ren_hash();
-  EXPECT_EQ(renaming_table, nullptr);
+  EXPECT_TRUE(renaming_table.empty());
   release_tree(pq);
   release_definitions_and(list, t);
 }
@@ -186,8 +186,7 @@ TEST_F(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
   uint32_t negation = op_hash(TNOT) * 31u;
   uint32_t or_hash = op_hash(TOR) * 31u + ((negation + 3u) * 31u + negation + 4u);
   const uint32_t key[2] = {TOR, or_hash};
-  ren_entry *entry = nullptr;
-  HASH_FIND(hh, renaming_table, key, sizeof(key), entry);
+  ren_entry *entry = find_ren_entry(key[0], key[1]);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->renamings->symbol, -6);
   EXPECT_EQ(entry->renamings->defined, 0);
@@ -376,8 +375,7 @@ TEST_F(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 6, pq);
   const uint32_t key[2] = {TAND, AND_PQ};
-  ren_entry *entry = nullptr;
-  HASH_FIND(hh, renaming_table, key, sizeof(key), entry);
+  ren_entry *entry = find_ren_entry(key[0], key[1]);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->renamings->defined, 1);
   EXPECT_EQ(entry->renamings->formula, list->formula->first->second);
