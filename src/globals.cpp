@@ -14,11 +14,12 @@ uint32_t numsimp = 0;
 uint32_t numple = 0;
 uint32_t numprenex = 0;
 tree *root = nullptr;
+tree *translated_formula = nullptr;
 const char *input_name = "standard input";
 const char *fresh_prefix = "nnv";
 
 p_node *st_index = nullptr;
-large_vector<ren_entry> renaming_table;
+large_vector<ren_entry> &renaming_table = *new large_vector<ren_entry>;
 formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;
 compact_clause_set compact_set;

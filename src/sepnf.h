@@ -57,11 +57,15 @@ struct position;
 //    its consequent before it joins the clause list.
 // A pending formula is not freed once translated: its antecedent stays a
 // registered occurrence in its symbol's position list. In compact mode (see
-// `compact_clauses`) with normal renaming, whose table stays empty, no report
-// shows those lists, so a translated formula is freed with what of its
-// consequent no new formula took over (the parts whose `parent` still leads
-// into it), and a pending formula that is already a clause takes its
-// consequent over without a copy.
+// `compact_clauses`) no report shows those lists, so a translated formula is
+// freed. With normal renaming, whose table stays empty, what of its
+// consequent no new formula took over goes with it (the parts whose `parent`
+// still leads into it), and a pending formula that is already a clause takes
+// its consequent over without a copy. With a renaming table the formula
+// being translated lives until exit (`translated_formula`), and of a
+// consequent only a node that a rule built for that formula alone goes; the
+// `parent` links of what stays may then lead to freed nodes, and are not
+// followed.
 
 // One cell of a singly linked list of formulas: an operand list, the clause
 // list or the translation's pending list. Each cell owns the cells after it
@@ -215,6 +219,11 @@ extern uint32_t numsimp;
 extern uint32_t numple;
 extern uint32_t numprenex;
 extern tree *root;
+// With a renaming table the table refers into the formula that the
+// translation reads, which therefore lives until exit, whole (see
+// release_translated in snf.cpp); once `root` holds the clause set, this
+// holds it.
+extern tree *translated_formula;
 // Fresh propositions are written as this prefix followed by a number.
 extern const char *fresh_prefix;
 
@@ -456,8 +465,9 @@ int in_neg(tree *formula, formulalist *list);
 
 // ---------------------------------------------------------------- renaming
 // The renaming table's entries, in order of insertion; empty at start. An
-// entry may move when another is added.
-extern large_vector<ren_entry> renaming_table;
+// entry may move when another is added. The vector is never destroyed, as
+// what it leads to lives until exit.
+extern large_vector<ren_entry> &renaming_table;
 // The entry of the key (op, index), or null.
 ren_entry *find_ren_entry(uint32_t op, uint32_t index);
 int rename_formula(tree *formula, formulalist **list);

@@ -160,6 +160,13 @@ static void push(tree *formula, formulalist **pending) {
   *pending = insert_clause_list(formula, *pending);
 }
 
+// On the pending list a cell's `owner` is null, or the consequent of its
+// formula when a rule built that consequent for the formula alone.
+static void push_owning_consequent(tree *formula, formulalist **pending) {
+  push(formula, pending);
+  (*pending)->owner = formula->first->second;
+}
+
 // □(P′ → Q′) for the registered copies of two formulas.
 static tree *implication_clause(tree *antecedent, tree *consequent) {
   return create_clause(antecedent, 0, consequent);
@@ -292,7 +299,7 @@ static void translate_always(tree *a, tree *b, formulalist **pending) {
   tree *y = take_auxiliary();
   emit(implication_clause(a, phi));
   emit(implication_clause(a, y));
-  push(create_clause(y, TNEXT, phi), pending);
+  push_owning_consequent(create_clause(y, TNEXT, phi), pending);
   emit(create_clause(y, TNEXT, y));
   free_node(y);
   if (source->op == TOR)
@@ -395,17 +402,20 @@ static tree *improved_start(tree *u) {
 }
 
 // A formula taken off the pending list is not read again once its rule has
-// run, but it is not freed: its antecedent is a registered occurrence, held
-// by the symbol table's position list until exit and printed in the traces,
-// or the proposition of a definition, whose formula, shared with the renaming
-// table or the input, still links back to it; and its consequent may be
-// shared in the same ways.
+// run. Its antecedent is a registered occurrence, held by the symbol table's
+// position list and printed in the traces, or the proposition of a
+// definition, whose formula, shared with the renaming table or the input,
+// still links back to it; and its consequent may be shared in the same ways.
+// So it is kept whole where the traces show it.
 //
 // In compact mode no report shows the positions or the links, so its own
 // nodes go: the always and implication nodes and the antecedent, whose
 // occurrence is deleted with it when it was registered. With normal renaming
 // the renaming table is empty, and the consequent goes too, but for the
-// parts that the rule handed on (see release_consumed).
+// parts that the rule handed on (see release_consumed). With a renaming
+// table the consequent stays, as the table may hold it or any part of it
+// (see translated_formula), but for the node of a consequent that a rule
+// built for the formula alone; its operand stays.
 static bool releases_consequents() { return compact_clauses && normal_renaming; }
 
 // A node, with its occurrence when it is registered; its operands are left.
@@ -439,18 +449,19 @@ static void release_consumed(tree *t, const tree *holder) {
   }
 }
 
-// In the table modes a consequent that the formula built itself (the next
-// over a copy that the always rule pushes) is reachable only through the
-// formula, so the formula is kept as in the full mode.
-static void release_translated(tree *u) {
-  if (!releases_consequents()) return;
+// `own_consequent` is what the formula's pending cell said it owns.
+static void release_translated(tree *u, const tree *own_consequent) {
   tree *implication = u->first;
   tree *a = implication->first;
+  tree *b = implication->second;
   if (a && is_registered(a))
     delete_tree(a);
   else
     release_tree(a);
-  release_consumed(implication->second, implication);
+  if (releases_consequents())
+    release_consumed(b, implication);
+  else if (b == own_consequent)
+    free_node(b);
   free_node(implication);
   free_node(u);
 }
@@ -468,14 +479,15 @@ void get_snf_list(formulalist *list) {
         clauses = move_clause_list(&pending, clauses);
     }
     if (!pending) return;
+    const tree *own_consequent = pending->owner;
     tree *u = remove_clause_list(&pending);
     if (!check_clause(u)) continue;
     if (tree *improved = improved_start(u)) {
       push(improved, &pending);
-      if (compact_clauses) release_translated(u);
+      if (compact_clauses) release_translated(u, own_consequent);
       continue;
     }
-    if (!translate_rule(u, &pending) && compact_clauses) release_translated(u);
+    if (!translate_rule(u, &pending) && compact_clauses) release_translated(u, own_consequent);
   }
 }
 
@@ -634,6 +646,7 @@ tree *get_snf(tree *t) {
     return create_tree(TAND, nullptr, nullptr, clauses);
   }
   hash(t);
+  if (!normal_renaming) translated_formula = t;
   tree *s = start_node();
   tree *start = always_implies(copy_tree(s, 1), t);
   emit(s);

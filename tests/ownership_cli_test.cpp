@@ -96,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "always(or([not(nnv2),next(nnv3)])),always(or([not(nnv2),next(nnv2)])),"
                       "always(or([nnv2,not(nnv0)])),always(or([p,not(nnv0),sometime(nnv1)])),"
                       "or([nnv0])])."},
+        // With a renaming table the formula read stays whole while the
+        // translated formulas go: the input's conjunction, and the always
+        // rule's next over a disjunction, renamed the first time and found
+        // defined the second.
+        OwnershipCase{{"-reuse_renaming", "-f", "(p | q) & q", "-o", "@out"}, "", 0, "",
+                      "and([always(or([q,not(nnv0)])),always(or([p,q,not(nnv0)])),or([nnv0])])."},
+        OwnershipCase{{"-reuse_renaming", "-f", "[](p | q) & O [](p | q)", "-o", "@out"}, "", 0, "",
+                      "and([always(or([not(nnv4),next(nnv2)])),always(or([not(nnv4),next(nnv4)])),"
+                      "always(or([nnv4,not(nnv3)])),always(or([p,q,not(nnv3)])),"
+                      "always(or([not(nnv0),next(nnv3)])),always(or([p,q,not(nnv2)])),"
+                      "always(or([not(nnv1),next(nnv2)])),always(or([not(nnv1),next(nnv1)])),"
+                      "always(or([nnv1,not(nnv0)])),always(or([p,q,not(nnv0)])),or([nnv0])])."},
         // Syntax errors: partial formulas, an and chain still open, a stray
         // character; nothing is written.
         OwnershipCase{{"-f", "p & (q U", "-o", "@out"}, "", 3,
