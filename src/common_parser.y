@@ -12,6 +12,10 @@
 // The parser's stack lives on the heap and grows by doubling; let it grow
 // as far as memory allows so that nesting depth is not limited.
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
+// Past a few megabytes the stack is advised for 2 MiB pages (see large_block);
+// a failed allocation is still the parser's "memory exhausted".
+#define YYMALLOC try_large_block
+#define YYFREE free
 
 // A second copy of a finished formula, whose names and constants count as
 // occurrences of their own, as if the formula had been written twice. The

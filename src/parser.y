@@ -8,6 +8,10 @@
 // The parser's stack lives on the heap and grows by doubling; let it grow
 // as far as memory allows so that nesting depth is not limited.
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
+// Past a few megabytes the stack is advised for 2 MiB pages (see large_block);
+// a failed allocation is still the parser's "memory exhausted".
+#define YYMALLOC try_large_block
+#define YYFREE free
 
 // The only name token that carries a value.
 static tree *proposition(char *name) {
