@@ -51,8 +51,8 @@ static table_key key_of(uint32_t op, uint32_t index) {
 // which the table is printed. An open-addressing index finds them by key:
 // each slot holds the key's hash beside the entry's position plus one (0 in
 // a free slot), so that a look-up reads an entry only where the hashes
-// agree. At most half the slots are in use; the table takes the bottom bits
-// of the hash for its first slot.
+// agree, and most look-ups, for formulas not in the table yet, end at a free
+// slot after a slot or two. At most half the slots are in use.
 struct table_slot {
   uint32_t hash;
   uint32_t entry;
@@ -91,57 +91,15 @@ static void grow_slots() {
   slot_count = count;
 }
 
-// Most lookups are for formulas that are not in the table yet, and each
-// step along a chain of the table is a record far from the last one. A bit
-// per key hash, about eight bits per entry, answers most of those lookups
-// at once; a set bit only says that the key may be there.
-static uint64_t *presence_bits;
-static unsigned presence_log2;  // of the number of bits
-
-constexpr unsigned FIRST_PRESENCE_LOG2 = 16;
-constexpr unsigned LAST_PRESENCE_LOG2 = 31;
-
-// The top bits of the hash, where the slots take the bottom ones.
-static size_t presence_bit(unsigned hash) { return hash >> (32 - presence_log2); }
-
-static bool may_be_present(unsigned hash) {
-  if (!presence_bits) return false;
-  size_t bit = presence_bit(hash);
-  return (presence_bits[bit / 64] >> (bit % 64)) & 1;
-}
-
-static void mark_present(unsigned hash) {
-  size_t bit = presence_bit(hash);
-  presence_bits[bit / 64] |= uint64_t(1) << (bit % 64);
-}
-
-// Doubles the bits once there are eight per entry, and marks every entry
-// again.
-static void note_entry(unsigned hash) {
-  size_t entries = renaming_table.size();
-  if (!presence_bits ||
-      (presence_log2 < LAST_PRESENCE_LOG2 && entries > (size_t(1) << presence_log2) / 8)) {
-    free(presence_bits);
-    presence_log2 = presence_bits ? presence_log2 + 1 : FIRST_PRESENCE_LOG2;
-    presence_bits = static_cast<uint64_t *>(
-        safe_calloc((size_t(1) << presence_log2) / 64, sizeof(uint64_t)));
-    for (size_t i = 0; i < slot_count; i++)
-      if (slots[i].entry) mark_present(slots[i].hash);
-  }
-  mark_present(hash);
-}
-
 static void forget_entries() {
   renaming_table = {};
   free(slots);
   slots = nullptr;
   slot_count = 0;
-  free(presence_bits);
-  presence_bits = nullptr;
 }
 
 static ren_entry *find_entry(const table_key &key) {
-  if (!may_be_present(key.hash)) return nullptr;
+  if (!slot_count) return nullptr;
   table_slot *slot = find_slot(key);
   return slot->entry ? &renaming_table[slot->entry - 1] : nullptr;
 }
@@ -152,7 +110,6 @@ static ren_entry *add_entry(const table_key &key) {
   if (2 * (renaming_table.size() + 1) > slot_count) grow_slots();
   renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr});
   *find_slot(key) = table_slot{key.hash, static_cast<uint32_t>(renaming_table.size())};
-  note_entry(key.hash);
   return &renaming_table.back();
 }
 
