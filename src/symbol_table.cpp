@@ -29,18 +29,21 @@ static void add_to_index(p_node *entry) {
 }
 
 // The name table: the named entries (input names and the constants) by open
-// addressing, each slot holding the name's hash beside its entry so that a
-// look-up compares texts only on a hash match. Kept at most half full, so a
-// look-up ends within a slot or two; the table size is a power of two.
+// addressing, each slot holding the name's hash beside its entry's index so
+// that a look-up compares texts only on a hash match, and a slot takes 8
+// bytes. Kept at most half full, so a look-up ends within a slot or two; the
+// table size is a power of two.
 namespace {
 
 struct name_slot {
   uint32_t hash;
-  p_node *entry;  // null in a free slot
+  uint32_t index_plus_one;  // the entry's index + 1; 0 in a free slot
 };
 
 large_vector<name_slot> name_slots;
 size_t named_entries;
+
+p_node *slot_entry(const name_slot *slot) { return entries_by_index[slot->index_plus_one - 1]; }
 
 // FNV-1a over the name's bytes.
 uint32_t name_hash(const char *name) {
@@ -54,15 +57,22 @@ name_slot *find_slot(const char *name, uint32_t hash) {
   size_t mask = name_slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     name_slot *slot = &name_slots[i];
-    if (!slot->entry || (slot->hash == hash && strcmp(slot->entry->name, name) == 0)) return slot;
+    if (!slot->index_plus_one || (slot->hash == hash && strcmp(slot_entry(slot)->name, name) == 0))
+      return slot;
   }
 }
 
+// Rehashing needs no name: slots are moved by their hash alone.
 void grow_name_table() {
-  large_vector<name_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), name_slot{0, nullptr});
+  large_vector<name_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), name_slot{0, 0});
   old.swap(name_slots);
-  for (const name_slot &slot : old)
-    if (slot.entry) *find_slot(slot.entry->name, slot.hash) = slot;
+  size_t mask = name_slots.size() - 1;
+  for (const name_slot &slot : old) {
+    if (!slot.index_plus_one) continue;
+    size_t i = slot.hash & mask;
+    while (name_slots[i].index_plus_one) i = (i + 1) & mask;
+    name_slots[i] = slot;
+  }
 }
 
 void drop_name_table() {
@@ -130,9 +140,10 @@ uint32_t st_InsertEntry(const char *name) {
   if (2 * (named_entries + 1) > name_slots.size()) grow_name_table();
   uint32_t hash = name_hash(name);
   name_slot *slot = find_slot(name, hash);
-  if (slot->entry) {
-    slot->entry->occurrences++;
-    return slot->entry->index;
+  if (slot->index_plus_one) {
+    p_node *entry = slot_entry(slot);
+    entry->occurrences++;
+    return entry->index;
   }
   uint32_t index;
   if (strcmp(name, "true") == 0)
@@ -142,9 +153,9 @@ uint32_t st_InsertEntry(const char *name) {
   else
     index = numprops++;
   p_node *entry = create_p_node(keep_name(name), index);
-  *slot = name_slot{hash, entry};
-  named_entries++;
   add_to_index(entry);
+  *slot = name_slot{hash, index + 1};
+  named_entries++;
   return entry->index;
 }
 
