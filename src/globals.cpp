@@ -18,8 +18,9 @@ tree *translated_formula = nullptr;
 const char *input_name = "standard input";
 const char *fresh_prefix = "nnv";
 
-p_node *st_index = nullptr;
+// Never destroyed: the records they hold stay reachable until exit.
 large_vector<ren_entry> &renaming_table = *new large_vector<ren_entry>;
+large_vector<p_node *> &st_index = *new large_vector<p_node *>;
 formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;
 compact_clause_set compact_set;

@@ -111,17 +111,20 @@ struct position {
 inline bool is_registered(const tree *node) { return node->pos && node->pos->node == node; }
 
 // A symbol-table entry: a proposition, a fresh proposition or a constant.
-// Owns its three position lists; the table keeps its name.
+// Owns its position lists; the table keeps its name. A constant's
+// occurrences are one list, a proposition's two, split by polarity; as no
+// entry has both, the constant's list takes the place of the positive one.
 struct p_node {
   char *name;            // the table's copy; null for fresh propositions
   uint32_t index;
   uint32_t positive;
   uint32_t negative;
   uint32_t occurrences;
-  position *constant_positions;
-  position *positive_positions;
-  position *negative_positions;
-  p_node *index_next;      // the next entry of st_index, in order of insertion
+  union {
+    position *constant_positions;  // of a constant
+    position *positive_positions;  // of a proposition
+  };
+  position *negative_positions;    // of a proposition; null for a constant
 };
 
 // The renaming table: formulas renamed by fresh propositions, keyed by the
@@ -227,7 +230,6 @@ extern tree *translated_formula;
 // Fresh propositions are written as this prefix followed by a number.
 extern const char *fresh_prefix;
 
-extern p_node *st_index;
 extern formulalist *clauses;
 
 extern int32_t indentation;
@@ -468,6 +470,8 @@ int in_neg(tree *formula, formulalist *list);
 // entry may move when another is added. The vector is never destroyed, as
 // what it leads to lives until exit.
 extern large_vector<ren_entry> &renaming_table;
+// The symbol table's entries by index, null where an index has none.
+extern large_vector<p_node *> &st_index;
 // The entry of the key (op, index), or null.
 ren_entry *find_ren_entry(uint32_t op, uint32_t index);
 int rename_formula(tree *formula, formulalist **list);

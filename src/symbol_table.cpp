@@ -8,24 +8,22 @@
 #include <string>
 #include <vector>
 
-// Entries by index, beside st_index: indexes are dense (the input names from
-// FIRST_INPUT_INDEX on, then the fresh propositions), and every pass looks symbols up by
-// index, so a direct look-up saves a hash-chain walk per occurrence.
-static large_vector<p_node *> entries_by_index;
-
-// The newest entry of st_index. With the vector above for look-ups, st_index
-// only needs its order of insertion: it is a list linked through index_next,
-// and the hash of the index (shown in the reports) is computed when shown,
-// without a table that would have to grow with the entries.
-static p_node *last_entry;
+// Entries are kept by index (st_index): indexes are dense (the input names
+// from FIRST_INPUT_INDEX on, then the fresh propositions), and every pass
+// looks symbols up by index. The order in which entries were made, which the
+// table report follows, is index order but for the constants, which are made
+// on first use: input names are numbered as they come and the translation
+// counts fresh propositions up. So it is enough to know, for each constant,
+// how many entries came before it.
+static uint32_t entries_made;
+static uint32_t constant_rank[2] = {UINT32_MAX, UINT32_MAX};  // by constant index
 
 static void add_to_index(p_node *entry) {
-  entry->index_next = nullptr;
-  if (last_entry) last_entry->index_next = entry;
-  else st_index = entry;
-  last_entry = entry;
-  if (entry->index >= entries_by_index.size()) entries_by_index.resize(entry->index + 1, nullptr);
-  entries_by_index[entry->index] = entry;
+  if (entry->index == TRUE_INDEX || entry->index == FALSE_INDEX)
+    constant_rank[entry->index] = entries_made;
+  entries_made++;
+  if (entry->index >= st_index.size()) st_index.resize(entry->index + 1, nullptr);
+  st_index[entry->index] = entry;
 }
 
 // The name table: the named entries (input names and the constants) by open
@@ -43,7 +41,7 @@ struct name_slot {
 large_vector<name_slot> name_slots;
 size_t named_entries;
 
-p_node *slot_entry(const name_slot *slot) { return entries_by_index[slot->index_plus_one - 1]; }
+p_node *slot_entry(const name_slot *slot) { return st_index[slot->index_plus_one - 1]; }
 
 // FNV-1a over the name's bytes.
 uint32_t name_hash(const char *name) {
@@ -165,9 +163,7 @@ p_node *insert_pnew_node(uint32_t index) {
   return entry;
 }
 
-p_node *find_prop(uint32_t index) {
-  return index < entries_by_index.size() ? entries_by_index[index] : nullptr;
-}
+p_node *find_prop(uint32_t index) { return index < st_index.size() ? st_index[index] : nullptr; }
 
 // A new cell goes to the front of its list; the node remembers its cell so
 // that it can leave the list in constant time.
@@ -274,8 +270,8 @@ p_node *insert_constant_position(p_node *entry, tree *node) {
 
 uint32_t countprops() {
   uint32_t count = 0;
-  for (p_node *entry = st_index; entry; entry = entry->index_next)
-    if (entry->index >= FIRST_INPUT_INDEX && entry->occurrences != 0) count++;
+  for (const p_node *entry : st_index)
+    if (entry && entry->index >= FIRST_INPUT_INDEX && entry->occurrences != 0) count++;
   return count;
 }
 
@@ -283,33 +279,57 @@ static void print_positions(const position *list) {
   for (; list; list = list->next) printf("%p. ", (void *)list->node);
 }
 
-static void print_counts(p_node *entry) {
+static void print_counts(const p_node *entry) {
   unsigned index_hash = 0;
   HASH_JEN(&entry->index, sizeof(uint32_t), index_hash);
   printf(", Index: %u, Occurrences: %u, Positive: %u, Negative : %u, hashval:%u", entry->index,
          entry->occurrences, entry->positive, entry->negative, index_hash);
 }
 
+static void print_entry(const p_node *entry) {
+  if (entry->index == TRUE_INDEX || entry->index == FALSE_INDEX) {
+    printf(" Constant symbol: %s", entry->name);
+    print_counts(entry);
+    fputs("\n Occurrences: ", stdout);
+    print_positions(entry->constant_positions);
+  } else {
+    fputs(" Propositional symbol:", stdout);
+    if (entry->index < numprops)
+      printf(" %s", entry->name);
+    else
+      printf(" %s%u", fresh_prefix, entry->index - numprops);
+    print_counts(entry);
+    fputs("\n Positive occurrences: ", stdout);
+    print_positions(entry->positive_positions);
+    fputs("\n Negative occurrences: ", stdout);
+    print_positions(entry->negative_positions);
+  }
+  putchar('\n');
+}
+
+// Prints the constants made after `*printed` other entries; returns whether
+// there was one.
+static bool print_constant_due(uint32_t *printed) {
+  for (uint32_t constant : {TRUE_INDEX, FALSE_INDEX}) {
+    if (constant_rank[constant] != *printed) continue;
+    print_entry(st_index[constant]);
+    ++*printed;
+    return true;
+  }
+  return false;
+}
+
+// The entries in the order in which they were made.
 void st_Print() {
-  for (p_node *entry = st_index; entry; entry = entry->index_next) {
-    if (entry->index == TRUE_INDEX || entry->index == FALSE_INDEX) {
-      printf(" Constant symbol: %s", entry->name);
-      print_counts(entry);
-      fputs("\n Occurrences: ", stdout);
-      print_positions(entry->constant_positions);
-    } else {
-      fputs(" Propositional symbol:", stdout);
-      if (entry->index < numprops)
-        printf(" %s", entry->name);
-      else
-        printf(" %s%u", fresh_prefix, entry->index - numprops);
-      print_counts(entry);
-      fputs("\n Positive occurrences: ", stdout);
-      print_positions(entry->positive_positions);
-      fputs("\n Negative occurrences: ", stdout);
-      print_positions(entry->negative_positions);
+  uint32_t printed = 0;
+  for (uint32_t index = FIRST_INPUT_INDEX; index < st_index.size(); index++) {
+    if (!st_index[index]) continue;
+    while (print_constant_due(&printed)) {
     }
-    putchar('\n');
+    print_entry(st_index[index]);
+    printed++;
+  }
+  while (print_constant_due(&printed)) {
   }
 }
 
@@ -322,19 +342,17 @@ void st_print_prop(uint32_t index) {
 
 void st_Delete() {
   drop_name_table();
-  for (p_node *entry = st_index; entry;) {
-    p_node *next = entry->index_next;
+  for (p_node *entry : st_index) {
+    if (!entry) continue;
     release_name(entry->name);
-    free_positions(entry->constant_positions);
-    free_positions(entry->positive_positions);
+    free_positions(entry->positive_positions);  // or the constant's list
     free_positions(entry->negative_positions);
     free_entry(entry);
-    entry = next;
   }
   drop_names();
-  st_index = nullptr;
-  last_entry = nullptr;
-  entries_by_index.clear();
+  st_index.clear();
+  entries_made = 0;
+  constant_rank[TRUE_INDEX] = constant_rank[FALSE_INDEX] = UINT32_MAX;
   count_changes.clear();
   count_changed.clear();
   count_changes_wanted = true;
@@ -360,8 +378,8 @@ static std::string chosen_prefix;
 // over the names suffices; the answer is at most the number of look-alikes.
 void choose_fresh_prefix() {
   std::vector<bool> taken;
-  for (p_node *entry = st_index; entry; entry = entry->index_next) {
-    if (!entry->name) continue;
+  for (const p_node *entry : st_index) {
+    if (!entry || !entry->name) continue;
     long underscores = fresh_lookalike_underscores(entry->name);
     if (underscores < 0) continue;
     if (static_cast<size_t>(underscores) >= taken.size()) taken.resize(underscores + 1, false);

@@ -11,8 +11,8 @@
 namespace {
 
 uint32_t index_of(const char *name) {
-  for (p_node *entry = st_index; entry; entry = entry->index_next)
-    if (entry->name && std::string(entry->name) == name) return entry->index;
+  for (p_node *entry : st_index)
+    if (entry && entry->name && std::string(entry->name) == name) return entry->index;
   return 2;
 }
 

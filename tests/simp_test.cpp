@@ -12,8 +12,8 @@
 namespace {
 
 p_node *entry_of(const char *name) {
-  for (p_node *entry = st_index; entry; entry = entry->index_next)
-    if (entry->name && std::string(entry->name) == name) return entry;
+  for (p_node *entry : st_index)
+    if (entry && entry->name && std::string(entry->name) == name) return entry;
   return nullptr;
 }
 
