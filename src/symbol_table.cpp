@@ -307,8 +307,8 @@ static void print_entry(const p_node *entry) {
   putchar('\n');
 }
 
-// Prints the constants made after `*printed` other entries; returns whether
-// there was one.
+// Prints the constant, if any, that was made after exactly `*printed` other
+// entries; returns whether there was one.
 static bool print_constant_due(uint32_t *printed) {
   for (uint32_t constant : {TRUE_INDEX, FALSE_INDEX}) {
     if (constant_rank[constant] != *printed) continue;

@@ -331,6 +331,22 @@ TEST_F(Store, PrintsTheTableAndFreshNames) {
   EXPECT_EQ(capture(st_Print), expected);
 }
 
+// The report lists entries in the order they were made; constants are made
+// on first use, also after fresh propositions.
+TEST_F(Store, PrintsConstantsWhereTheyWereMade) {
+  st_InsertEntry("false");
+  st_InsertEntry("p");
+  numprops = 4;
+  insert_pnew_node(4);
+  insert_pnew_node(5);
+  st_InsertEntry("true");
+  std::string report = capture(st_Print), symbols;
+  for (size_t at = report.find("symbol: "); at != std::string::npos;
+       at = report.find("symbol: ", at + 1))
+    symbols += report.substr(at + 8, report.find(',', at) - at - 8) + " ";
+  EXPECT_EQ(symbols, "false p nnv0 nnv1 true ");
+}
+
 tree *printed_root;
 void print_root() { printed_root->index = print_tree(printed_root); }
 
