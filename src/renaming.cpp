@@ -48,25 +48,18 @@ static table_key key_of(uint32_t op, uint32_t index) {
 }
 
 // The entries lie in `renaming_table` in order of insertion, the order in
-// which the table is printed. An open-addressing index finds them by key:
-// each slot holds the key's hash beside the entry's position plus one (0 in
-// a free slot), so that a look-up reads an entry only where the hashes
-// agree, and most look-ups, for formulas not in the table yet, end at a free
-// slot after a slot or two. At most half the slots are in use.
-struct table_slot {
-  uint32_t hash;
-  uint32_t entry;
-};
-
-static table_slot *slots;
+// which the table is printed. An open-addressing index (see hash_slot) finds
+// them by key; most look-ups, for formulas not in the table yet, end at a
+// free slot after a slot or two. At most half the slots are in use.
+static hash_slot *slots;
 static size_t slot_count;  // a power of two, or 0 before the first entry
 
-static table_slot *find_slot(const table_key &key) {
+static hash_slot *find_slot(const table_key &key) {
   size_t mask = slot_count - 1;
   for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
-    table_slot *slot = &slots[i];
-    if (!slot->entry) return slot;
-    const ren_entry &entry = renaming_table[slot->entry - 1];
+    hash_slot *slot = &slots[i];
+    if (!slot->place) return slot;
+    const ren_entry &entry = renaming_table[slot->place - 1];
     if (slot->hash == key.hash && entry.op == key.words[0] && entry.index == key.words[1])
       return slot;
   }
@@ -76,16 +69,10 @@ static table_slot *find_slot(const table_key &key) {
 static void grow_slots() {
   size_t count = slot_count ? 2 * slot_count : 64;
   if (count / 2 >= UINT32_MAX) exit(255);  // entries are numbered in 32 bits
-  auto *grown = static_cast<table_slot *>(try_large_block(count * sizeof(table_slot)));
+  auto *grown = static_cast<hash_slot *>(try_large_block(count * sizeof(hash_slot)));
   if (!grown) exit(255);
-  memset(grown, 0, count * sizeof(table_slot));
-  size_t mask = count - 1;
-  for (size_t i = 0; i < slot_count; i++) {
-    if (!slots[i].entry) continue;
-    size_t j = slots[i].hash & mask;
-    while (grown[j].entry) j = (j + 1) & mask;
-    grown[j] = slots[i];
-  }
+  memset(grown, 0, count * sizeof(hash_slot));
+  rehash_slots(slots, slot_count, grown, count);
   free(slots);
   slots = grown;
   slot_count = count;
@@ -100,8 +87,8 @@ static void forget_entries() {
 
 static ren_entry *find_entry(const table_key &key) {
   if (!slot_count) return nullptr;
-  table_slot *slot = find_slot(key);
-  return slot->entry ? &renaming_table[slot->entry - 1] : nullptr;
+  hash_slot *slot = find_slot(key);
+  return slot->place ? &renaming_table[slot->place - 1] : nullptr;
 }
 
 ren_entry *find_ren_entry(uint32_t op, uint32_t index) { return find_entry(key_of(op, index)); }
@@ -109,7 +96,7 @@ ren_entry *find_ren_entry(uint32_t op, uint32_t index) { return find_entry(key_o
 static ren_entry *add_entry(const table_key &key) {
   if (2 * (renaming_table.size() + 1) > slot_count) grow_slots();
   renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr});
-  *find_slot(key) = table_slot{key.hash, static_cast<uint32_t>(renaming_table.size())};
+  *find_slot(key) = hash_slot{key.hash, static_cast<uint32_t>(renaming_table.size())};
   return &renaming_table.back();
 }
 

@@ -269,6 +269,17 @@ struct large_allocator {
 };
 template <class T>
 using large_vector = std::vector<T, large_allocator<T>>;
+// A slot of an open-addressing index over a vector: a key's hash beside the
+// place of its item in the vector plus one, 0 in a free slot. Slots are
+// probed linearly from the hash's bottom bits; a lookup compares items only
+// where the hashes agree.
+struct hash_slot {
+  uint32_t hash;
+  uint32_t place;
+};
+// Moves the used slots of `old` into `grown`, whose `count` slots (a power
+// of two) are all free, by their hashes alone: no item is read.
+void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count);
 // Records of one size, carved from large blocks that live until exit; a
 // released record is the next one taken. Zeroed when taken.
 struct record_pool {

@@ -27,21 +27,16 @@ static void add_to_index(p_node *entry) {
 }
 
 // The name table: the named entries (input names and the constants) by open
-// addressing, each slot holding the name's hash beside its entry's index so
-// that a look-up compares texts only on a hash match, and a slot takes 8
-// bytes. Kept at most half full, so a look-up ends within a slot or two; the
-// table size is a power of two.
+// addressing (see hash_slot), each slot holding the name's hash beside the
+// entry's index + 1, so that a look-up compares texts only on a hash match.
+// Kept at most half full, so a look-up ends within a slot or two; the table
+// size is a power of two.
 namespace {
 
-struct name_slot {
-  uint32_t hash;
-  uint32_t index_plus_one;  // the entry's index + 1; 0 in a free slot
-};
-
-large_vector<name_slot> name_slots;
+large_vector<hash_slot> name_slots;
 size_t named_entries;
 
-p_node *slot_entry(const name_slot *slot) { return st_index[slot->index_plus_one - 1]; }
+p_node *slot_entry(const hash_slot *slot) { return st_index[slot->place - 1]; }
 
 // FNV-1a over the name's bytes.
 uint32_t name_hash(const char *name) {
@@ -51,26 +46,19 @@ uint32_t name_hash(const char *name) {
 }
 
 // The slot that holds the name, or the free slot where it would go.
-name_slot *find_slot(const char *name, uint32_t hash) {
+hash_slot *find_slot(const char *name, uint32_t hash) {
   size_t mask = name_slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    name_slot *slot = &name_slots[i];
-    if (!slot->index_plus_one || (slot->hash == hash && strcmp(slot_entry(slot)->name, name) == 0))
+    hash_slot *slot = &name_slots[i];
+    if (!slot->place || (slot->hash == hash && strcmp(slot_entry(slot)->name, name) == 0))
       return slot;
   }
 }
 
-// Rehashing needs no name: slots are moved by their hash alone.
 void grow_name_table() {
-  large_vector<name_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), name_slot{0, 0});
+  large_vector<hash_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), hash_slot{0, 0});
   old.swap(name_slots);
-  size_t mask = name_slots.size() - 1;
-  for (const name_slot &slot : old) {
-    if (!slot.index_plus_one) continue;
-    size_t i = slot.hash & mask;
-    while (name_slots[i].index_plus_one) i = (i + 1) & mask;
-    name_slots[i] = slot;
-  }
+  rehash_slots(old.data(), old.size(), name_slots.data(), name_slots.size());
 }
 
 void drop_name_table() {
@@ -137,8 +125,8 @@ p_node *create_p_node(char *name, uint32_t index) {
 uint32_t st_InsertEntry(const char *name) {
   if (2 * (named_entries + 1) > name_slots.size()) grow_name_table();
   uint32_t hash = name_hash(name);
-  name_slot *slot = find_slot(name, hash);
-  if (slot->index_plus_one) {
+  hash_slot *slot = find_slot(name, hash);
+  if (slot->place) {
     p_node *entry = slot_entry(slot);
     entry->occurrences++;
     return entry->index;
@@ -152,7 +140,7 @@ uint32_t st_InsertEntry(const char *name) {
     index = numprops++;
   p_node *entry = create_p_node(keep_name(name), index);
   add_to_index(entry);
-  *slot = name_slot{hash, index + 1};
+  *slot = hash_slot{hash, index + 1};
   named_entries++;
   return entry->index;
 }
