@@ -14,8 +14,10 @@
 // Rewrites the double implication held in `node` as a conjunction of two
 // implications (p > 0) or a disjunction of two conjunctions (p <= 0). The
 // copies register nothing: the walk of linearise registers them later, with
-// the polarity they get in their new place.
-static void expand_iff(tree *node, int p) {
+// the polarity they get in their new place. Out of line, as is
+// register_leaf: linearise takes a stack frame per level of the formula, and
+// what is inlined into it widens every one.
+[[gnu::noinline]] static void expand_iff(tree *node, int p) {
   tree *phi = node->first;
   tree *psi = node->second;
   tree *phi_copy = copy_tree(phi, 0);
@@ -46,7 +48,7 @@ static void expand_iff(tree *node, int p) {
   node->polarity = p;
 }
 
-static void register_leaf(tree *node, int p) {
+[[gnu::noinline]] static void register_leaf(tree *node, int p) {
   if (node->op == CONSTANT) {
     insert_constant_position(find_prop(node->index), node);
   } else if (p > 0) {

@@ -15,22 +15,26 @@ uint32_t neg_op(uint32_t op) {
   }
 }
 
+// The rewrites below that change a node's shape stay out of line: get_nnf
+// takes a stack frame per level of the formula, and what is inlined into it
+// widens every one.
+
 // ¬true / ¬false: the negation becomes the other constant in its own record,
 // and moves from one constant's position list to the other's.
-static void negate_constant(tree *node, tree *constant) {
+[[gnu::noinline]] static void negate_constant(tree *node, tree *constant) {
   become_constant(node, constant->index == TRUE_INDEX ? FALSE_INDEX : TRUE_INDEX);
 }
 
 // ¬○φ, ¬□φ, ¬◇φ: the node takes the dual operator and the operand becomes
 // the negation of φ, both records kept.
-static void push_through_unary(tree *node, tree *chi) {
+[[gnu::noinline]] static void push_through_unary(tree *node, tree *chi) {
   node->op = neg_op(chi->op);
   chi->op = TNOT;
   chi->index = hash_tree(chi);
 }
 
 // ¬(ψ1 ∧ ... ∧ ψn) becomes ¬ψ1 ∨ ... ∨ ¬ψn, operands in their old order.
-static void de_morgan(tree *node, tree *chi) {
+[[gnu::noinline]] static void de_morgan(tree *node, tree *chi) {
   node->op = neg_op(chi->op);
   node->operands = chi->operands;
   if (node->operands) node->operands->owner = node;
@@ -44,7 +48,7 @@ static void de_morgan(tree *node, tree *chi) {
 
 // ¬(φ U ψ) becomes (¬ψ) W (¬ψ ∧ ¬φ), and ¬(φ W ψ) becomes (¬ψ) U (¬ψ ∧ ¬φ).
 // The second ¬ψ is a registered copy, since ψ now occurs twice.
-static void negate_eventuality(tree *node, tree *chi) {
+[[gnu::noinline]] static void negate_eventuality(tree *node, tree *chi) {
   tree *phi = chi->first;
   tree *psi = chi->second;
   tree *n1 = create_tree(TNOT, psi, nullptr, nullptr);
@@ -60,7 +64,7 @@ static void negate_eventuality(tree *node, tree *chi) {
 }
 
 // ¬(φ → ψ) becomes φ ∧ ¬ψ.
-static void negate_implication(tree *node, tree *chi) {
+[[gnu::noinline]] static void negate_implication(tree *node, tree *chi) {
   tree *not_psi = create_tree(TNOT, chi->second, nullptr, nullptr);
   node->op = TAND;
   node->operands = tree_to_list(chi->first, not_psi, TAND);
@@ -88,7 +92,7 @@ static bool rewrite_negation(tree *node, int p) {
 }
 
 // φ → ψ becomes ¬φ ∨ ψ.
-static void remove_implication(tree *node) {
+[[gnu::noinline]] static void remove_implication(tree *node) {
   tree *not_phi = create_tree(TNOT, node->first, nullptr, nullptr);
   not_phi->parent = node;
   node->op = TOR;
@@ -98,7 +102,7 @@ static void remove_implication(tree *node) {
 }
 
 // ○(ψ1 ∨ ... ∨ ψn) becomes ○ψ1 ∨ ... ∨ ○ψn.
-static void distribute_next(tree *node) {
+[[gnu::noinline]] static void distribute_next(tree *node) {
   tree *disjunction = node->first;
   for (formulalist *cell = disjunction->operands; cell; cell = cell->next)
     cell->formula = create_tree(TNEXT, cell->formula, nullptr, nullptr);

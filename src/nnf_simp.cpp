@@ -19,13 +19,15 @@ static void negate_constant(tree *node) {
 }
 
 // The rules of each operator. Each returns true when the node was rewritten
-// in a way that needs another pass over it.
+// in a way that needs another pass over it. A rule simplifies the operands
+// first and then tests the node in a function of its own, kept out of line:
+// get_simp takes a stack frame per level of the formula, and what is inlined
+// into it widens every one.
 
 // ¬¬φ becomes φ, kept in the outer negation's record; ¬true becomes false
 // and ¬false becomes true.
-static bool simp_not(tree *node, int p) {
+[[gnu::noinline]] static bool not_rules(tree *node) {
   tree *chi = node->first;
-  if (!chi) return false;
   if (chi->op == TNOT && chi->first) {
     replace_parent(node, chi);
     replace_parent(node, node->first);
@@ -35,53 +37,72 @@ static bool simp_not(tree *node, int p) {
     negate_constant(node);
     return true;
   }
+  return false;
+}
+
+static bool simp_not(tree *node, int p) {
+  tree *chi = node->first;
+  if (!chi) return false;
+  if (not_rules(node)) return true;
   node->first = get_simp(chi, -p);
   return false;
 }
 
 // The operand list is simplified as a whole (see simplify_list below); a
 // conjunction or disjunction of one operand, ∧(φ) or ∨(φ), becomes φ.
-static bool simp_and_or(tree *node, int p) {
-  for (formulalist *cell = node->operands; cell; cell = cell->next)
-    cell->formula = get_simp(cell->formula, p);
+[[gnu::noinline]] static void and_or_rules(tree *node) {
   forget_order_of(node);
   node->operands = simplify_list(node->operands, node->op);
   if (node->operands && !node->operands->next) {
     replace_parent(node, node->operands->formula);
     numsimp++;
   }
+}
+
+static bool simp_and_or(tree *node, int p) {
+  for (formulalist *cell = node->operands; cell; cell = cell->next)
+    cell->formula = get_simp(cell->formula, p);
+  and_or_rules(node);
   return false;
 }
 
 // φ → φ becomes true.
-static bool simp_imply(tree *node, int p) {
-  node->first = get_simp(node->first, -p);
-  node->second = get_simp(node->second, p);
+[[gnu::noinline]] static void imply_rules(tree *node) {
   if (equal_formula(node->first, node->second)) {
     become_constant(node, TRUE_INDEX);
     numsimp++;
   }
+}
+
+static bool simp_imply(tree *node, int p) {
+  node->first = get_simp(node->first, -p);
+  node->second = get_simp(node->second, p);
+  imply_rules(node);
   return false;
 }
 
-static bool simp_next(tree *node, int p) {
+// ○□φ becomes □○φ: the two records swap operators.
+[[gnu::noinline]] static void next_rules(tree *node) {
   tree *operand = node->first;
   if (operand && operand->op == TALWAYS) {
-    // ○□φ becomes □○φ: the two records swap operators.
     node->op = TALWAYS;
     operand->op = TNEXT;
     operand->simp_marks = 0;
     operand->index = hash_tree(operand);
     node->index = hash_tree(node);
   }
+}
+
+static bool simp_next(tree *node, int p) {
+  next_rules(node);
   node->first = get_simp(node->first, p);
   return false;
 }
 
 // □□φ becomes □φ and □◇□φ becomes ◇□φ: the inner formula takes the node's
 // place.
-static bool simp_always(tree *node, int p) {
-  tree *operand = node->first = get_simp(node->first, p);
+[[gnu::noinline]] static bool always_rules(tree *node) {
+  tree *operand = node->first;
   if (!operand) return false;
   if (operand->op == TALWAYS ||
       (operand->op == TSOMETIME && operand->first && operand->first->op == TALWAYS)) {
@@ -104,8 +125,8 @@ static bool simp_always(tree *node, int p) {
 
 // ◇◇φ becomes ◇φ and ◇□◇φ becomes □◇φ: the inner formula takes the node's
 // place.
-static bool simp_sometime(tree *node, int p) {
-  tree *operand = node->first = get_simp(node->first, p);
+[[gnu::noinline]] static bool sometime_rules(tree *node) {
+  tree *operand = node->first;
   if (!operand) return false;
   if (operand->op == TSOMETIME ||
       (operand->op == TALWAYS && operand->first && operand->first->op == TSOMETIME)) {
@@ -126,6 +147,16 @@ static bool simp_sometime(tree *node, int p) {
   return false;
 }
 
+static bool simp_always(tree *node, int p) {
+  node->first = get_simp(node->first, p);
+  return always_rules(node);
+}
+
+static bool simp_sometime(tree *node, int p) {
+  node->first = get_simp(node->first, p);
+  return sometime_rules(node);
+}
+
 // Whether `a` is a negation of a formula equal to `b`.
 static bool negation_of(tree *a, tree *b) {
   return a && a->op == TNOT && equal_formula(a->first, b);
@@ -141,9 +172,7 @@ static void until_to_sometime(tree *node) {
 
 // φ U φ becomes φ and φ U ◇ψ becomes ◇ψ: the right operand takes the node's
 // place. φ U ¬φ and ¬ψ U ψ become ◇ of the right operand.
-static bool simp_until(tree *node, int p) {
-  node->first = get_simp(node->first, p);
-  node->second = get_simp(node->second, p);
+[[gnu::noinline]] static bool until_rules(tree *node) {
   tree *left = node->first;
   tree *right = node->second;
   if (!left || !right) return false;
@@ -159,9 +188,7 @@ static bool simp_until(tree *node, int p) {
 }
 
 // φ W φ becomes φ; φ W ¬φ and ¬ψ W ψ become true.
-static bool simp_unless(tree *node, int p) {
-  node->first = get_simp(node->first, p);
-  node->second = get_simp(node->second, p);
+[[gnu::noinline]] static bool unless_rules(tree *node) {
   tree *left = node->first;
   tree *right = node->second;
   if (!left || !right) return false;
@@ -186,6 +213,18 @@ static bool simp_unless(tree *node, int p) {
     return true;
   }
   return false;
+}
+
+static bool simp_until(tree *node, int p) {
+  node->first = get_simp(node->first, p);
+  node->second = get_simp(node->second, p);
+  return until_rules(node);
+}
+
+static bool simp_unless(tree *node, int p) {
+  node->first = get_simp(node->first, p);
+  node->second = get_simp(node->second, p);
+  return unless_rules(node);
 }
 
 // ------------------------------------------------------------ rounds

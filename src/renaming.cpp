@@ -194,36 +194,51 @@ static uint64_t negation_nodes(const survey &s) {
 // while the formula is still found reversible.
 static uint32_t survey_node(const tree *t, uint64_t limit, survey *s);
 
-// Surveys the operands of t: the hash that hash_tree would give t, and in
-// *negation_hash that of its negation.
-static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s,
-                                uint32_t *negation_hash) {
-  uint32_t h = op_hash(t->op);
-  uint32_t n = op_hash(negated_op(t->op));
-  if (t->first) {
-    n = hash_step(n, survey_node(t->first, limit, s));
-    h = hash_step(h, t->first->index);
-  }
-  if (t->second) {
-    n = hash_step(n, survey_node(t->second, limit, s));
-    h = hash_step(h, t->second->index);
-  }
-  if (t->operands) {
-    uint32_t list_hash = 0;
-    uint32_t negation_list_hash = 0;
-    for (formulalist *cell = t->operands; cell && s->nodes < limit; cell = cell->next) {
-      if (!cell->formula) {
-        s->reversible = false;
-        continue;
-      }
-      negation_list_hash = hash_step(negation_list_hash, survey_node(cell->formula, limit, s));
-      list_hash = hash_step(list_hash, cell->formula->index);
+// The hashes of an operand list's operands surveyed and of their negations.
+struct list_survey {
+  uint32_t hash;
+  uint32_t negation_hash;
+};
+
+// Surveys an operand list. Out of line, as is own_hash: survey_node takes a
+// stack frame per level of the formula, and what is inlined into it widens
+// every one.
+[[gnu::noinline]] static list_survey survey_list(const formulalist *cell, uint64_t limit,
+                                                 survey *s) {
+  list_survey hashes = {0, 0};
+  for (; cell && s->nodes < limit; cell = cell->next) {
+    if (!cell->formula) {
+      s->reversible = false;
+      continue;
     }
-    h = hash_step(h, list_hash);
-    n = hash_step(n, negation_list_hash);
+    hashes.negation_hash = hash_step(hashes.negation_hash, survey_node(cell->formula, limit, s));
+    hashes.hash = hash_step(hashes.hash, cell->formula->index);
   }
-  *negation_hash = n;
+  return hashes;
+}
+
+// The hash that hash_tree would give t, over the operands surveyed.
+[[gnu::noinline]] static uint32_t own_hash(const tree *t, uint32_t list_hash) {
+  uint32_t h = op_hash(t->op);
+  if (t->first) h = hash_step(h, t->first->index);
+  if (t->second) h = hash_step(h, t->second->index);
+  if (t->operands) h = hash_step(h, list_hash);
   return h;
+}
+
+// Surveys the operands of t and returns the hash of its negation; t is no
+// longer reversible if its hash is not the one hash_tree would give it.
+static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s) {
+  uint32_t n = op_hash(negated_op(t->op));
+  if (t->first) n = hash_step(n, survey_node(t->first, limit, s));
+  if (t->second) n = hash_step(n, survey_node(t->second, limit, s));
+  list_survey list = {0, 0};
+  if (t->operands) {
+    list = survey_list(t->operands, limit, s);
+    n = hash_step(n, list.negation_hash);
+  }
+  if (own_hash(t, list.hash) != t->index) s->reversible = false;
+  return n;
 }
 
 static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
@@ -236,8 +251,7 @@ static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
     return hash_step(op_hash(TNOT), t->index);
   }
   if (t->op == CONSTANT) return 0;
-  uint32_t negation_hash = 0;
-  if (survey_operands(t, limit, s, &negation_hash) != t->index) s->reversible = false;
+  uint32_t negation_hash = survey_operands(t, limit, s);
   if (t->op != TNOT) return negation_hash;
   s->negations++;
   return t->first ? t->first->index : 0;

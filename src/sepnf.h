@@ -3,6 +3,8 @@
 #ifndef SEPNF_H
 #define SEPNF_H
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -325,7 +327,23 @@ tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);
 
 // Operand lists: equality, hashing, order.
-uint32_t op_hash(uint32_t op);  // HASH_JEN of the four bytes of op
+// HASH_JEN of the four bytes of op, as they lie in memory.
+constexpr uint32_t jenkins_op_hash(uint32_t op) {
+  const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(op)>>(op);
+  unsigned hashv = 0;
+  HASH_JEN(bytes.data(), bytes.size(), hashv);
+  return hashv;
+}
+// Every node's hash starts with its operator's, so the operators' hashes are
+// a table made at compile time.
+inline constexpr auto operator_hashes = [] {
+  std::array<uint32_t, TUNLESS + 1> hashes{};
+  for (uint32_t code = 0; code <= TUNLESS; code++) hashes[code] = jenkins_op_hash(code);
+  return hashes;
+}();
+inline uint32_t op_hash(uint32_t op) {
+  return op <= TUNLESS ? operator_hashes[op] : jenkins_op_hash(op);
+}
 // The one step of every structural hash: the hash so far, then one more part.
 inline uint32_t hash_step(uint32_t hash, uint32_t part) { return hash * 31 + part; }
 int same_tree(tree *a, tree *b);

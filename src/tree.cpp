@@ -190,22 +190,35 @@ static void register_occurrence(tree *leaf, int polarity) {
   }
 }
 
-tree *copy_tree(tree *src, int record_occurrences) {
-  if (!src) return nullptr;
+// The copy's own fields, before its operands are copied, and its links and
+// occurrence after. Both stay out of line, as does copy_list: copy_tree
+// takes a stack frame per level of the formula, and what is inlined into it
+// widens every one.
+[[gnu::noinline]] static tree *copy_fields(const tree *src) {
   tree *copy = new_tree();
   copy->op = src->op;
   copy->index = src->index;
   copy->polarity = src->polarity;
   copy->parent = src->parent;
-  copy->first = copy_tree(src->first, record_occurrences);
-  copy->second = copy_tree(src->second, record_occurrences);
-  copy->operands = copy_list(src->operands, record_occurrences);
-  link_children(copy);
-  if (record_occurrences) register_occurrence(copy, copy->polarity);
   return copy;
 }
 
-formulalist *copy_list(formulalist *list, int record_occurrences) {
+[[gnu::noinline]] static void finish_copy(tree *copy, int record_occurrences) {
+  link_children(copy);
+  if (record_occurrences) register_occurrence(copy, copy->polarity);
+}
+
+tree *copy_tree(tree *src, int record_occurrences) {
+  if (!src) return nullptr;
+  tree *copy = copy_fields(src);
+  copy->first = copy_tree(src->first, record_occurrences);
+  copy->second = copy_tree(src->second, record_occurrences);
+  copy->operands = copy_list(src->operands, record_occurrences);
+  finish_copy(copy, record_occurrences);
+  return copy;
+}
+
+[[gnu::noinline]] formulalist *copy_list(formulalist *list, int record_occurrences) {
   formulalist *head = nullptr;
   formulalist **tail = &head;
   for (; list; list = list->next) {
@@ -341,24 +354,6 @@ int same_list(formulalist *a, formulalist *b) {
 }
 
 // ---------------------------------------------------------------- hashing
-
-static uint32_t jenkins_hash(uint32_t op) {
-  unsigned hashv = 0;
-  HASH_JEN(&op, sizeof(op), hashv);
-  return hashv;
-}
-
-// Every node's hash starts with its operator's: the few operators' hashes
-// are computed once.
-uint32_t op_hash(uint32_t op) {
-  static const auto operators = [] {
-    std::array<uint32_t, TUNLESS - TNOT + 1> hashes{};
-    for (uint32_t code = TNOT; code <= TUNLESS; code++) hashes[code - TNOT] = jenkins_hash(code);
-    return hashes;
-  }();
-  if (op >= TNOT && op <= TUNLESS) return operators[op - TNOT];
-  return jenkins_hash(op);
-}
 
 uint32_t hash_list(formulalist *list) {
   uint32_t h = 0;
