@@ -101,11 +101,11 @@ tree *linearise(tree *node, int polarity) {
 // than keeping their index.
 constexpr size_t INDEXED_LENGTH = 16;
 
-// A list is known to be sorted when its owner's order_stamp equals the
-// current period. Every node starts with stamp 0, so a record at the
-// address of a freed one is never taken for sorted, however soon the
-// address comes back.
-static uint32_t order_period = 1;
+// A list is known to be sorted when its owner is marked `list_indexed`,
+// which it is exactly while list_indexes holds an entry for it. Every node
+// starts unmarked, and a marked node that is freed takes its entry with it
+// (forget_list_index), so a record at the address of a freed one is never
+// taken for sorted, however soon the address comes back.
 
 // What is known of a sorted list: the cell before each operand (null for the
 // first), so that an operand can move or leave in constant time, and the
@@ -133,26 +133,31 @@ struct list_index {
   bool hashed = false;
   list_hashes hashes;
 };
-static std::unordered_map<const tree *, list_index> list_indexes;
+static std::unordered_map<tree *, list_index> list_indexes;
 
 static void wake_waiting(const tree *owner);
 static void wake_all_waiting();
 
 static list_index *index_of(const tree *owner) {
-  if (!owner || owner->order_stamp != order_period) return nullptr;
-  return &list_indexes[owner];
+  if (!owner || !owner->list_indexed) return nullptr;
+  return &list_indexes[const_cast<tree *>(owner)];
 }
 
 static void unstamp(tree *owner) {
-  if (owner->order_stamp != order_period) return;
-  owner->order_stamp = 0;
+  if (!owner->list_indexed) return;
+  owner->list_indexed = 0;
   list_indexes.erase(owner);
   wake_waiting(owner);
 }
 
+void forget_list_index(tree *owner) {
+  owner->list_indexed = 0;
+  list_indexes.erase(owner);
+}
+
 // Other passes rewrite the tree without telling: nothing known stays.
 static void forget_list_order() {
-  order_period++;
+  for (auto &[owner, index] : list_indexes) owner->list_indexed = 0;
   list_indexes.clear();
   wake_all_waiting();
 }
@@ -172,7 +177,7 @@ static size_t list_length(const formulalist *list) {
 
 static void stamp(tree *owner) {
   if (list_length(owner->operands) < INDEXED_LENGTH) return;
-  owner->order_stamp = order_period;
+  owner->list_indexed = 1;
   list_index &index = list_indexes[owner];
   index = list_index{};
   formulalist *previous = nullptr;

@@ -81,13 +81,14 @@ struct formulalist {
 
 // One node of a formula tree.
 struct tree {
-  uint32_t op;
+  uint16_t op;
+  int8_t polarity;       // 1, -1, or 0 when not assigned
+  uint8_t simp_marks : 7;   // what simplification knows of the subtree (see
+                            // nnf_simp.cpp); 0 in a new node
+  uint8_t list_indexed : 1; // constant propagation keeps an index of the
+                            // operand list, which it knows to be sorted; 0
+                            // in a new node
   uint32_t index;        // constant number, symbol index or structural hash
-  int16_t polarity;      // 1, -1, or 0 when not assigned
-  uint16_t simp_marks;   // what simplification knows of the subtree (see
-                         // nnf_simp.cpp); 0 in a new node
-  uint32_t order_stamp;  // constant propagation's mark for an operand list
-                         // it knows to be sorted; 0 in a new node
   tree *first;           // owned (shared in the translation, see above)
   tree *second;          // owned (shared in the translation, see above)
   formulalist *operands; // operands of TAND / TOR: owned cells and formulas
@@ -475,6 +476,9 @@ bool list_order_known(const tree *owner);
 bool in_known_list(const tree *owner, const tree *operand);
 uint32_t known_list_hash(const tree *owner);
 void forget_order_of(tree *owner);
+// Drops what is known of the order of a list_indexed node's list, as the
+// node is freed.
+void forget_list_index(tree *owner);
 void keep_order_of(tree *owner);
 tree *get_prenex(tree *node);
 tree *get_antiprenex(tree *node);

@@ -120,7 +120,10 @@ void give_record(record_pool &pool, void *record) {
 }
 
 tree *new_tree() { return static_cast<tree *>(take_record(tree_pool, sizeof(tree))); }
-void free_node(tree *node) { give_record(tree_pool, node); }
+void free_node(tree *node) {
+  if (node && node->list_indexed) forget_list_index(node);
+  give_record(tree_pool, node);
+}
 position *new_position() {
   return static_cast<position *>(take_record(position_pool, sizeof(position)));
 }
