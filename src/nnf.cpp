@@ -72,25 +72,6 @@ uint32_t neg_op(uint32_t op) {
   node->first = nullptr;
 }
 
-// Rewrites a negation one level. Returns true when the node changed shape and
-// must be processed again.
-static bool rewrite_negation(tree *node, int p) {
-  tree *chi = node->first;
-  if (!chi) return false;
-  switch (chi->op) {
-    case CONSTANT: negate_constant(node, chi); return true;
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME: push_through_unary(node, chi); return true;
-    case TAND:
-    case TOR: de_morgan(node, chi); return true;
-    case TUNTIL:
-    case TUNLESS: negate_eventuality(node, chi); return true;
-    case TIMPLY: negate_implication(node, chi); return true;
-    default: node->first = get_nnf(chi, -p); return false;
-  }
-}
-
 // φ → ψ becomes ¬φ ∨ ψ.
 [[gnu::noinline]] static void remove_implication(tree *node) {
   tree *not_phi = create_tree(TNOT, node->first, nullptr, nullptr);
@@ -112,33 +93,66 @@ static bool rewrite_negation(tree *node, int p) {
   node->first = nullptr;
 }
 
-// Rewrites a node other than a negation one level, normalising its operands
-// unless it changed shape. Returns true when it must be processed again.
-static bool rewrite_other(tree *node, int p) {
-  switch (node->op) {
-    case CONSTANT:
-    case PROPOSITION: return false;
+// The operands of a conjunction or disjunction, each in turn.
+[[gnu::noinline]] static void nnf_operands(formulalist *operands, int p) {
+  for (formulalist *cell = operands; cell; cell = cell->next)
+    cell->formula = get_nnf(cell->formula, p);
+}
+
+// Rewrites a negation one level where its operand's operator asks for it.
+// Returns true when the node changed shape and must be processed again.
+static bool reshape_negation(tree *node) {
+  tree *chi = node->first;
+  if (!chi) return false;
+  switch (chi->op) {
+    case CONSTANT: negate_constant(node, chi); return true;
+    case TNEXT:
+    case TALWAYS:
+    case TSOMETIME: push_through_unary(node, chi); return true;
     case TAND:
-    case TOR:
-      for (formulalist *cell = node->operands; cell; cell = cell->next)
-        cell->formula = get_nnf(cell->formula, p);
-      return false;
+    case TOR: de_morgan(node, chi); return true;
+    case TUNTIL:
+    case TUNLESS: negate_eventuality(node, chi); return true;
+    case TIMPLY: negate_implication(node, chi); return true;
+    default: return false;
+  }
+}
+
+// Rewrites a node one level where its operator asks for it. Returns true
+// when the node changed shape and must be processed again.
+[[gnu::noinline]] static bool reshape(tree *node) {
+  switch (node->op) {
+    case TNOT: return reshape_negation(node);
     case TIMPLY: remove_implication(node); return true;
     case TNEXT:
       if (node->first && node->first->op == TOR) {
         distribute_next(node);
         return true;
       }
-      node->first = get_nnf(node->first, p);
       return false;
+    default: return false;
+  }
+}
+
+// Normalises the operands of a node that keeps its shape.
+static void descend(tree *node, int p) {
+  switch (node->op) {
+    case CONSTANT:
+    case PROPOSITION: return;
+    case TNOT:
+      if (node->first) node->first = get_nnf(node->first, -p);
+      return;
+    case TAND:
+    case TOR: nnf_operands(node->operands, p); return;
+    case TNEXT:
     case TALWAYS:
-    case TSOMETIME: node->first = get_nnf(node->first, p); return false;
+    case TSOMETIME: node->first = get_nnf(node->first, p); return;
     case TUNTIL:
     case TUNLESS:
       node->first = get_nnf(node->first, p);
       node->second = get_nnf(node->second, p);
-      return false;
-    default: printf("\n Unknow Operator. In NNF. %u", node->op); return false;
+      return;
+    default: printf("\n Unknow Operator. In NNF. %u", node->op); return;
   }
 }
 
@@ -154,8 +168,8 @@ tree *get_nnf(tree *node, int polarity) {
       free_node(node);
       return finish_node(get_nnf(phi, polarity));
     }
-    bool again = node->op == TNOT ? rewrite_negation(node, polarity)
-                                  : rewrite_other(node, polarity);
-    if (!again) return finish_node(node);
+    if (!reshape(node)) break;
   }
+  descend(node, polarity);
+  return finish_node(node);
 }

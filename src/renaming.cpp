@@ -177,7 +177,8 @@ static uint32_t negated_op(uint32_t op) {
 // it contains an until or unless, and whether it is reversible, with then
 // the size and the root hash of its negation.
 struct survey {
-  uint64_t nodes;  // stops growing at the limit of the walk
+  uint64_t limit;  // the most nodes the walk visits
+  uint64_t nodes;  // stops growing at the limit
   bool has_until;
   bool reversible;
   uint64_t propositions;  // leaves and negated leaves met, from which the
@@ -192,7 +193,7 @@ static uint64_t negation_nodes(const survey &s) {
 
 // Surveys t and returns the hash of its negation, which is meaningful only
 // while the formula is still found reversible.
-static uint32_t survey_node(const tree *t, uint64_t limit, survey *s);
+static uint32_t survey_node(const tree *t, survey *s);
 
 // The hashes of an operand list's operands surveyed and of their negations.
 struct list_survey {
@@ -203,15 +204,14 @@ struct list_survey {
 // Surveys an operand list. Out of line, as is own_hash: survey_node takes a
 // stack frame per level of the formula, and what is inlined into it widens
 // every one.
-[[gnu::noinline]] static list_survey survey_list(const formulalist *cell, uint64_t limit,
-                                                 survey *s) {
+[[gnu::noinline]] static list_survey survey_list(const formulalist *cell, survey *s) {
   list_survey hashes = {0, 0};
-  for (; cell && s->nodes < limit; cell = cell->next) {
+  for (; cell && s->nodes < s->limit; cell = cell->next) {
     if (!cell->formula) {
       s->reversible = false;
       continue;
     }
-    hashes.negation_hash = hash_step(hashes.negation_hash, survey_node(cell->formula, limit, s));
+    hashes.negation_hash = hash_step(hashes.negation_hash, survey_node(cell->formula, s));
     hashes.hash = hash_step(hashes.hash, cell->formula->index);
   }
   return hashes;
@@ -228,21 +228,21 @@ struct list_survey {
 
 // Surveys the operands of t and returns the hash of its negation; t is no
 // longer reversible if its hash is not the one hash_tree would give it.
-static uint32_t survey_operands(const tree *t, uint64_t limit, survey *s) {
+static uint32_t survey_operands(const tree *t, survey *s) {
   uint32_t n = op_hash(negated_op(t->op));
-  if (t->first) n = hash_step(n, survey_node(t->first, limit, s));
-  if (t->second) n = hash_step(n, survey_node(t->second, limit, s));
+  if (t->first) n = hash_step(n, survey_node(t->first, s));
+  if (t->second) n = hash_step(n, survey_node(t->second, s));
   list_survey list = {0, 0};
   if (t->operands) {
-    list = survey_list(t->operands, limit, s);
+    list = survey_list(t->operands, s);
     n = hash_step(n, list.negation_hash);
   }
   if (own_hash(t, list.hash) != t->index) s->reversible = false;
   return n;
 }
 
-static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
-  if (s->nodes >= limit) return 0;
+static uint32_t survey_node(const tree *t, survey *s) {
+  if (s->nodes >= s->limit) return 0;
   s->nodes++;
   if (t->op == TUNTIL || t->op == TUNLESS) s->has_until = true;
   if (!has_reversible_shape(t)) s->reversible = false;
@@ -251,15 +251,15 @@ static uint32_t survey_node(const tree *t, uint64_t limit, survey *s) {
     return hash_step(op_hash(TNOT), t->index);
   }
   if (t->op == CONSTANT) return 0;
-  uint32_t negation_hash = survey_operands(t, limit, s);
+  uint32_t negation_hash = survey_operands(t, s);
   if (t->op != TNOT) return negation_hash;
   s->negations++;
   return t->first ? t->first->index : 0;
 }
 
 static survey survey_formula(const tree *formula) {
-  survey s = {0, false, true, 0, 0, 0};
-  s.negation_hash = survey_node(formula, budget_left() + 1, &s);
+  survey s = {budget_left() + 1, 0, false, true, 0, 0, 0};
+  s.negation_hash = survey_node(formula, &s);
   return s;
 }
 

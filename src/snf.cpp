@@ -90,6 +90,16 @@ formulalist *move_clause_list(formulalist **source, formulalist *target) {
   return cell;
 }
 
+// The operand list's part of hash, out of line: hash takes a stack frame per
+// level of the formula, and what is inlined into it widens every one.
+[[gnu::noinline]] static uint32_t hash_operands(formulalist *operands) {
+  uint32_t h = 0;
+  for (formulalist *cell = operands; cell; cell = cell->next)
+    if (cell->formula) h = hash_step(h, hash(cell->formula)->index);
+  operands->hash = h;
+  return h;
+}
+
 // Recomputes every structural hash of the tree in one walk, operands first,
 // where hash_tree and tree_hash do one node.
 tree *hash(tree *t) {
@@ -98,13 +108,7 @@ tree *hash(tree *t) {
   t->index = op_hash(t->op);
   if (t->first) t->index = hash_step(t->index, hash(t->first)->index);
   if (t->second) t->index = hash_step(t->index, hash(t->second)->index);
-  if (t->operands) {
-    uint32_t h = 0;
-    for (formulalist *cell = t->operands; cell; cell = cell->next)
-      if (cell->formula) h = hash_step(h, hash(cell->formula)->index);
-    t->operands->hash = h;
-    t->index = hash_step(t->index, h);
-  }
+  if (t->operands) t->index = hash_step(t->index, hash_operands(t->operands));
   return t;
 }
 
