@@ -8,9 +8,12 @@
 // program): the translator's cost per input byte in units of the cheapest
 // possible reading of it.
 //
-// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades] [--timeout SECONDS]
+// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades] [--runs N]
+//                    [--timeout SECONDS]
 // Without a path the binary next to this one is used, then build/sepnf.
 // --large runs the conjunction family at 10,000,000 nodes only.
+// --runs N runs each size of a family N times and reports the run of median
+// wall time (3 by default, 1 with --large).
 // --cascades runs only the families of many small rounds (see below).
 #include <fcntl.h>
 #include <signal.h>
@@ -192,6 +195,22 @@ Measure run(const std::string &sepnf, const std::vector<const char *> &options, 
   return run_program(argv, out, timeout);
 }
 
+// The run of median wall time among `runs` runs of sepnf on the input. On a
+// virtual machine one run can take up to twice as long as the next, mostly
+// in the kernel's cost of fresh memory; the median of a few is steadier. A
+// failed run is reported at once.
+Measure median_run(int runs, const std::string &sepnf, const std::vector<const char *> &options,
+                   const std::string &in, const std::string &out, double timeout) {
+  std::vector<Measure> measures;
+  for (int i = 0; i < runs; i++) {
+    measures.push_back(run(sepnf, options, in, out, timeout));
+    if (!measures.back().ok) return measures.back();
+  }
+  std::sort(measures.begin(), measures.end(),
+            [](const Measure &a, const Measure &b) { return a.seconds < b.seconds; });
+  return measures[measures.size() / 2];
+}
+
 // The bare scanner's CPU time on the input: the least of three runs, as its
 // runs are short enough for noise to matter. 0 when it cannot be run.
 double scanner_seconds(const std::string &scanner, const std::string &in, double timeout) {
@@ -223,7 +242,8 @@ std::string default_binary(const char *name) {
 }
 
 void bench_family(const Family &family, const std::string &sepnf, const std::string &scanner,
-                  const std::string &dir, const std::vector<long> &targets, double timeout) {
+                  const std::string &dir, const std::vector<long> &targets, int runs,
+                  double timeout) {
   const std::string in = dir + "/input.ltl", out = dir + "/output.snf";
   for (const auto &options : kOptionSets) {
     printf("\n%s, %s\n", family.name, option_text(options).c_str());
@@ -234,7 +254,7 @@ void bench_family(const Family &family, const std::string &sepnf, const std::str
       const std::string f = family.make(target / family.nodes_per_unit);
       const long nodes = count_nodes(f);
       write_file(in, f);
-      Measure m = run(sepnf, options, in, out, timeout);
+      Measure m = median_run(runs, sepnf, options, in, out, timeout);
       if (!m.ok) {
         printf("%10ld %10zu  %s; larger sizes skipped\n", nodes, f.size(), m.failure.c_str());
         break;
@@ -348,11 +368,13 @@ int main(int argc, char **argv) {
   bool large = false;
   double timeout = 300;
   bool quick = false, cascades_only = false;
+  int runs = 0;  // 0: the default for the kind of run
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--quick")) quick = true, targets = {1000, 4000, 16000};
     else if (!strcmp(argv[i], "--large")) large = true;
     else if (!strcmp(argv[i], "--cascades")) cascades_only = true;
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
     else sepnf = argv[i];
   }
   if (access(sepnf.c_str(), X_OK) != 0) {
@@ -368,10 +390,11 @@ int main(int argc, char **argv) {
   printf("binary: %s\nscanner: %s\n", sepnf.c_str(), scanner.c_str());
   if (large) {
     timeout = std::max(timeout, 1800.0);
-    bench_family(kFamilies[0], sepnf, scanner, dir, {10000000}, timeout);
+    bench_family(kFamilies[0], sepnf, scanner, dir, {10000000}, runs ? runs : 1, timeout);
   } else {
     if (!cascades_only)
-      for (const Family &family : kFamilies) bench_family(family, sepnf, scanner, dir, targets, timeout);
+      for (const Family &family : kFamilies)
+        bench_family(family, sepnf, scanner, dir, targets, runs ? runs : 3, timeout);
     for (const Cascade &family : kCascades)
       bench_cascade(family, quick ? family.quick_sizes : family.sizes, sepnf, dir, timeout);
   }
