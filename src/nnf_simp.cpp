@@ -566,32 +566,71 @@ void comparison_order(formulalist *list, uint32_t op, std::vector<formulalist *>
 // The operands kept so far, found by key for the equality tests. Most lists
 // are short (clauses have a few literals), and a short set is searched in
 // turn; only a set larger than that keeps its operands by key as well.
+// The survivors by key once the set is long: open addressing over (key,
+// formula) pairs, probed linearly from a mix of the key, at most half the
+// slots in use. Flat rather than a multimap: no allocation per operand, and
+// a probe reads a cache line or two.
+struct key_table {
+  std::vector<std::pair<uint64_t, tree *>> slots;  // a null formula: free
+  size_t used = 0;
+
+  size_t start(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+  }
+
+  template <class Same>
+  bool holds(uint64_t key, Same same) const {
+    if (!used) return false;
+    for (size_t i = start(key); slots[i].second; i = (i + 1) & (slots.size() - 1))
+      if (slots[i].first == key && same(slots[i].second)) return true;
+    return false;
+  }
+
+  void insert(uint64_t key, tree *formula) {
+    if (2 * (used + 1) > slots.size()) grow();
+    size_t i = start(key);
+    while (slots[i].second) i = (i + 1) & (slots.size() - 1);
+    slots[i] = {key, formula};
+    used++;
+  }
+
+  void grow() {
+    std::vector<std::pair<uint64_t, tree *>> old(std::max<size_t>(64, 2 * slots.size()));
+    old.swap(slots);
+    used = 0;
+    for (const auto &[key, formula] : old)
+      if (formula) insert(key, formula);
+  }
+
+  void clear() {
+    slots.clear();
+    used = 0;
+  }
+};
+
 struct survivors {
   static constexpr size_t SEARCHED_IN_TURN = 16;
-  std::unordered_multimap<uint64_t, tree *> by_key;  // empty while the set is short
+  key_table by_key;                   // empty while the set is short
   std::vector<formulalist *> &cells;  // latest in the comparison order first
 
   bool holds(tree *formula) const {
     const uint64_t key = order_key(formula);
-    if (by_key.empty()) {
+    if (!by_key.used) {
       for (const formulalist *cell : cells)
         if (order_key(cell->formula) == key && same_tree(cell->formula, formula)) return true;
       return false;
     }
-    auto range = by_key.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-      if (same_tree(it->second, formula)) return true;
-    return false;
+    return by_key.holds(key, [formula](tree *kept) { return same_tree(kept, formula); });
   }
 
   void add(formulalist *cell) {
     cells.push_back(cell);
     if (cells.size() < SEARCHED_IN_TURN) return;
-    if (!by_key.empty()) {
-      by_key.emplace(order_key(cell->formula), cell->formula);
+    if (by_key.used) {
+      by_key.insert(order_key(cell->formula), cell->formula);
       return;
     }
-    for (const formulalist *kept : cells) by_key.emplace(order_key(kept->formula), kept->formula);
+    for (const formulalist *kept : cells) by_key.insert(order_key(kept->formula), kept->formula);
   }
 
   void clear() {
