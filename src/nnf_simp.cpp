@@ -19,10 +19,10 @@ static void negate_constant(tree *node) {
 }
 
 // The rules of each operator. Each returns true when the node was rewritten
-// in a way that needs another pass over it. A rule simplifies the operands
-// first and then tests the node in a function of its own, kept out of line:
-// get_simp takes a stack frame per level of the formula, and what is inlined
-// into it widens every one.
+// in a way that needs another pass over it. A rule's tests and rewrites at
+// the node itself are a function of their own, kept out of line, apart from
+// the simplification of the operands: get_simp takes a stack frame per level
+// of the formula, and what is inlined into it widens every one.
 
 // ¬¬φ becomes φ, kept in the outer negation's record; ¬true becomes false
 // and ¬false becomes true.
@@ -563,9 +563,6 @@ void comparison_order(formulalist *list, uint32_t op, std::vector<formulalist *>
   }
 }
 
-// The operands kept so far, found by key for the equality tests. Most lists
-// are short (clauses have a few literals), and a short set is searched in
-// turn; only a set larger than that keeps its operands by key as well.
 // The survivors by key once the set is long: open addressing over (key,
 // formula) pairs, probed linearly from a mix of the key, at most half the
 // slots in use. Flat rather than a multimap: no allocation per operand, and
@@ -608,6 +605,9 @@ struct key_table {
   }
 };
 
+// The operands kept so far, found by key for the equality tests. Most lists
+// are short (clauses have a few literals), and a short set is searched in
+// turn; only a set larger than that keeps its operands by key as well.
 struct survivors {
   static constexpr size_t SEARCHED_IN_TURN = 16;
   key_table by_key;                   // empty while the set is short
