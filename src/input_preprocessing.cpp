@@ -143,16 +143,15 @@ static list_index *index_of(const tree *owner) {
   return &list_indexes[const_cast<tree *>(owner)];
 }
 
-static void unstamp(tree *owner) {
-  if (!owner->list_indexed) return;
-  owner->list_indexed = 0;
-  list_indexes.erase(owner);
-  wake_waiting(owner);
-}
-
 void forget_list_index(tree *owner) {
   owner->list_indexed = 0;
   list_indexes.erase(owner);
+}
+
+static void unstamp(tree *owner) {
+  if (!owner->list_indexed) return;
+  forget_list_index(owner);
+  wake_waiting(owner);
 }
 
 // Other passes rewrite the tree without telling: nothing known stays.
