@@ -563,74 +563,59 @@ void comparison_order(formulalist *list, uint32_t op, std::vector<formulalist *>
   }
 }
 
-// The survivors by key once the set is long: open addressing over (key,
-// formula) pairs, probed linearly from a mix of the key, at most half the
-// slots in use. Flat rather than a multimap: no allocation per operand, and
-// a probe reads a cache line or two.
-struct key_table {
-  std::vector<std::pair<uint64_t, tree *>> slots;  // a null formula: free
-  size_t used = 0;
-
-  size_t start(uint64_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
-  }
-
-  template <class Same>
-  bool holds(uint64_t key, Same same) const {
-    if (!used) return false;
-    for (size_t i = start(key); slots[i].second; i = (i + 1) & (slots.size() - 1))
-      if (slots[i].first == key && same(slots[i].second)) return true;
-    return false;
-  }
-
-  void insert(uint64_t key, tree *formula) {
-    if (2 * (used + 1) > slots.size()) grow();
-    size_t i = start(key);
-    while (slots[i].second) i = (i + 1) & (slots.size() - 1);
-    slots[i] = {key, formula};
-    used++;
-  }
-
-  void grow() {
-    std::vector<std::pair<uint64_t, tree *>> old(std::max<size_t>(64, 2 * slots.size()));
-    old.swap(slots);
-    used = 0;
-    for (const auto &[key, formula] : old)
-      if (formula) insert(key, formula);
-  }
-
-  void clear() {
-    slots.clear();
-    used = 0;
-  }
-};
-
 // The operands kept so far, found by key for the equality tests. Most lists
 // are short (clauses have a few literals), and a short set is searched in
-// turn; only a set larger than that keeps its operands by key as well.
+// turn; only a set larger than that keeps an index by key as well: open
+// addressing over `cells` (see hash_slot), at most half full, the slot's hash
+// a mix of the operand's key. Flat rather than a multimap: no allocation per
+// operand, and a probe reads an operand only where the hashes agree.
 struct survivors {
   static constexpr size_t SEARCHED_IN_TURN = 16;
-  key_table by_key;                   // empty while the set is short
+  std::vector<hash_slot> by_key;      // empty while the set is short
   std::vector<formulalist *> &cells;  // latest in the comparison order first
+
+  static uint32_t key_hash(uint64_t key) {
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+  }
 
   bool holds(tree *formula) const {
     const uint64_t key = order_key(formula);
-    if (!by_key.used) {
+    if (by_key.empty()) {
       for (const formulalist *cell : cells)
         if (order_key(cell->formula) == key && same_tree(cell->formula, formula)) return true;
       return false;
     }
-    return by_key.holds(key, [formula](tree *kept) { return same_tree(kept, formula); });
+    const uint32_t hash = key_hash(key);
+    const size_t mask = by_key.size() - 1;
+    for (size_t i = hash & mask; by_key[i].place; i = (i + 1) & mask) {
+      tree *kept = cells[by_key[i].place - 1]->formula;
+      if (by_key[i].hash == hash && order_key(kept) == key && same_tree(kept, formula)) return true;
+    }
+    return false;
+  }
+
+  // Enters cells[place]; every cell before it is in the index already.
+  void index(size_t place) {
+    if (2 * (place + 1) > by_key.size()) {
+      std::vector<hash_slot> grown(std::max<size_t>(64, 2 * by_key.size()), hash_slot{0, 0});
+      rehash_slots(by_key.data(), by_key.size(), grown.data(), grown.size());
+      by_key.swap(grown);
+    }
+    const uint32_t hash = key_hash(order_key(cells[place]->formula));
+    const size_t mask = by_key.size() - 1;
+    size_t i = hash & mask;
+    while (by_key[i].place) i = (i + 1) & mask;
+    by_key[i] = hash_slot{hash, static_cast<uint32_t>(place + 1)};
   }
 
   void add(formulalist *cell) {
     cells.push_back(cell);
     if (cells.size() < SEARCHED_IN_TURN) return;
-    if (by_key.used) {
-      by_key.insert(order_key(cell->formula), cell->formula);
+    if (!by_key.empty()) {
+      index(cells.size() - 1);
       return;
     }
-    for (const formulalist *kept : cells) by_key.insert(order_key(kept->formula), kept->formula);
+    for (size_t place = 0; place < cells.size(); place++) index(place);
   }
 
   void clear() {
