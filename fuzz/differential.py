@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Differential run: two sepnf binaries must answer every input alike.
+
+Random formulas (native syntax, every spelling, nested chains of every shape,
+constants, long flat lists, a few syntax errors; with --common also the common
+syntax) go through both binaries under random option sets and verbosities.
+Standard output (pointers in traces normalised), standard error, the exit
+status and the clause-set file must be byte for byte the same.
+
+  fuzz/differential.py OLD NEW [--count N] [--seed S] [--flags '-simp -ple']
+                               [--common] [--jobs J] [--keep DIR]
+
+A difference prints the formula, the options and the first differing part,
+and the exit status is 1. Extra flags given with --flags are added to every
+run (for example a new option that must not change the output when off).
+"""
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+NAMES = ["p", "q", "r", "s", "a", "b", "P", "x1", "long_name_2"]
+UNARY = [["!", "~", "-", "not", "neg"], ["O", "next"], ["[]", "always"], ["<>", "sometime"]]
+BINARY = [["&", "^", "and"], ["|", "+", "v", "or"], ["->", "=>", "implies"],
+          ["<->", "<=>", "iff"], ["<-", "<=", "onlyif"], ["U", "until"], ["W", "unless"]]
+C_UNARY = ["!", "X", "F", "G"]
+C_BINARY = ["&", "|", "->", "<->", "^", "U", "W", "R", "M"]
+
+COPYING = {"<->", "<=>", "iff", "^", "U", "until", "W", "unless", "R", "M"}
+OPTIONS = ["-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-reuse_renaming",
+           "-strong_renaming", "-ppi_only", "-time_stamp"]
+POINTER = re.compile(rb"0x[0-9a-f]+")
+TIME = re.compile(rb"\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}")
+
+
+class Gen:
+    def __init__(self, rng, common):
+        self.r = rng
+        self.common = common
+        self.seen = []
+
+    def atom(self):
+        r = self.r
+        if r.random() < 0.1:
+            return r.choice(["true", "false"])
+        return r.choice(NAMES if not self.common else ["p", "q", "r", "a", "b", "c"])
+
+    def unary(self):
+        return self.r.choice(C_UNARY) if self.common else self.r.choice(self.r.choice(UNARY))
+
+    def binary(self):
+        return self.r.choice(C_BINARY) if self.common else self.r.choice(self.r.choice(BINARY))
+
+    def chain(self, depth):
+        """A nested chain: right or left nested, of one operator or two
+        alternating, possibly under double negations or temporal prefixes."""
+        r = self.r
+        ops = [self.binary() for _ in range(r.randint(1, 2))]
+        # Double implications, xor and the untils copy operands in some
+        # rules, so their chains stay short enough to translate.
+        copying = any(op in COPYING for op in ops)
+        n = r.randint(2, 8 if copying else 40)
+        prefix = r.choice(["", "", "!!", self.unary(), self.unary() + " " + self.unary()])
+        right = r.random() < 0.6
+        text = self.formula(depth - 1)
+        for i in range(n):
+            operand = self.formula(max(0, depth - 2)) if r.random() < 0.3 else self.atom()
+            op = ops[i % len(ops)]
+            inner = "(%s)" % text
+            if prefix:
+                inner = "%s %s" % (prefix, inner)
+            text = "%s %s %s" % (operand, op, inner) if right else "%s %s %s" % (inner, op, operand)
+        return text
+
+    def flat(self, depth):
+        r = self.r
+        op = r.choice(["&", "|"])
+        parts = [self.formula(max(0, depth - 2)) if r.random() < 0.3 else self.atom()
+                 for _ in range(r.randint(3, 60))]
+        return (" %s " % op).join("(%s)" % p for p in parts)
+
+    def formula(self, depth):
+        r = self.r
+        if depth <= 0 or r.random() < 0.15:
+            return self.atom()
+        if self.seen and r.random() < 0.12:
+            return r.choice(self.seen)
+        shape = r.random()
+        if shape < 0.06 and depth > 2:
+            text = self.chain(depth)
+        elif shape < 0.10:
+            text = self.flat(depth)
+        elif shape < 0.42:
+            text = "%s (%s)" % (self.unary(), self.formula(depth - 1))
+        else:
+            text = "(%s) %s (%s)" % (self.formula(depth - 1), self.binary(), self.formula(depth - 1))
+        self.seen.append(text)
+        return text
+
+    def input(self):
+        text = self.formula(self.r.randint(1, 6))
+        if self.r.random() < 0.04:
+            pos = self.r.randint(0, len(text))
+            text = text[:pos] + self.r.choice([")", "(", "&", "@", "U"]) + text[pos:]
+        return text
+
+
+def run(binary, text, flags, workdir):
+    out_file = os.path.join(workdir, "out.snf")
+    if os.path.exists(out_file):
+        os.remove(out_file)
+    in_file = os.path.join(workdir, "in.ltl")
+    with open(in_file, "w") as f:
+        f.write(text)
+    proc = subprocess.run([binary, "-i", in_file, "-o", out_file] + flags,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    try:
+        with open(out_file, "rb") as f:
+            output = f.read()
+    except FileNotFoundError:
+        output = None
+    stdout = TIME.sub(b"TIME", POINTER.sub(b"0xP", proc.stdout))
+    return (proc.returncode, stdout, proc.stderr, output)
+
+
+def first_difference(a, b):
+    names = ["status", "stdout", "stderr", "clause set"]
+    for name, x, y in zip(names, a, b):
+        if x != y:
+            if isinstance(x, bytes) and isinstance(y, bytes):
+                i = next((k for k in range(min(len(x), len(y))) if x[k] != y[k]), min(len(x), len(y)))
+                return "%s differs at byte %d: %r | %r" % (name, i, x[max(0, i - 40):i + 40],
+                                                            y[max(0, i - 40):i + 40])
+            return "%s differs: %r | %r" % (name, x, y)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("old")
+    ap.add_argument("new")
+    ap.add_argument("--count", type=int, default=1000)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--flags", default="")
+    ap.add_argument("--common", action="store_true", help="half the formulas in the common syntax")
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--keep", help="folder for the inputs that differ")
+    args = ap.parse_args()
+
+    rng = random.Random(args.seed)
+    cases = []
+    for _ in range(args.count):
+        common = args.common and rng.random() < 0.5
+        text = Gen(rng, common).input()
+        flags = [o for o in OPTIONS if rng.random() < (0.05 if o in ("-ppi_only", "-time_stamp") else 0.3)]
+        if "-reuse_renaming" in flags and "-strong_renaming" in flags:
+            flags.remove(rng.choice(["-reuse_renaming", "-strong_renaming"]))
+        rng.shuffle(flags)
+        flags += ["-v", str(rng.choice([0, 0, 1, 1, 2, 3, 4, 5, 6]))]
+        if common:
+            flags += ["-syntax", "common"]
+        flags += args.flags.split()
+        cases.append((text, flags))
+
+    def check(case):
+        text, flags = case
+        with tempfile.TemporaryDirectory() as d:
+            try:
+                a = run(args.old, text, flags, d)
+                b = run(args.new, text, flags, d)
+            except subprocess.TimeoutExpired:
+                return (text, flags, "timeout")
+            diff = first_difference(a, b)
+            return (text, flags, diff) if diff else None
+
+    failures = 0
+    with ThreadPoolExecutor(args.jobs) as pool:
+        for n, result in enumerate(pool.map(check, cases), 1):
+            if result:
+                failures += 1
+                text, flags, diff = result
+                print("DIFFERENCE %d: %s\n  options: %s\n  formula: %s" %
+                      (failures, diff, " ".join(flags), text[:2000]))
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    with open(os.path.join(args.keep, "diff%d.ltl" % failures), "w") as f:
+                        f.write(text)
+    print("%d formulas, %d differences (seed %d)" % (len(cases), failures, args.seed))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
