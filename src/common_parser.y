@@ -37,9 +37,17 @@ static tree *second_copy(tree *t) {
 }
 
 // `a R b` holds as `b W (a & b)`, `a M b` as `b U (a & b)`: `b` is written
-// twice, first on its own.
+// twice, first on its own. Where definitions are made and `b` is not a
+// literal, they are read as `!(!a U !b)` and `!(!a W !b)` instead, whose
+// negation normal form defines `b` rather than copying it.
 static tree *release_node(uint32_t op, tree *left, tree *right) {
   tree *kept = complete_formula(right);
+  if (define_copies && !is_literal(kept)) {
+    tree *dual = operator_formula(op == TUNLESS ? TUNTIL : TUNLESS,
+                                  operator_formula(TNOT, left, nullptr),
+                                  operator_formula(TNOT, kept, nullptr));
+    return operator_formula(TNOT, dual, nullptr);
+  }
   return operator_formula(op, kept, chain_formula(TAND, left, second_copy(kept)));
 }
 

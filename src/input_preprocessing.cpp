@@ -698,6 +698,13 @@ static void stage(tree *result, const char *name) {
   print_out(name);
 }
 
+// Negation normal form of the whole formula, with the definitions it makes
+// in the same form.
+static tree *nnf_stage() {
+  tree *formula = get_nnf(root, 1);
+  return conjoin_definitions(formula, [](tree *definition) { return get_nnf(definition, 1); });
+}
+
 // Between two sweeps of the pipeline only stages (which say so), the
 // simplification (which forgets the order of every list it rewrites) and
 // pure-literal elimination (which reports its rewrites) change the tree, so
@@ -736,11 +743,11 @@ static void prenex_passes(bool simplifying) {
 
 // The passes that run once, in the first simplifying cycle.
 static void first_cycle_passes() {
-  stage(get_nnf(root, 1), "NNF");
+  stage(nnf_stage(), "NNF");
   simplification();
   propagation_sweep();
   if (antiprenex == 1) {
-    stage(get_antiprenex(root), "ANTIPRENEX");
+    stage(conjoin_definitions(get_antiprenex(root), nullptr), "ANTIPRENEX");
     simplification();
     propagation_sweep();
   }
@@ -773,10 +780,13 @@ tree *input_preprocessing(tree *t) {
   forget_list_order();
   forget_constant_cells();
   simp_forget(root);
-  if ((ple || simp) && simplification_cycles()) return root;
-  stage(get_nnf(root, 1), "NNF");
-  if (antiprenex == 1) stage(get_antiprenex(root), "ANTIPRENEX");
-  if (prenex == 1) prenex_passes(false);
+  defining = define_copies;
+  if (!(ple || simp) || !simplification_cycles()) {
+    stage(nnf_stage(), "NNF");
+    if (antiprenex == 1) stage(conjoin_definitions(get_antiprenex(root), nullptr), "ANTIPRENEX");
+    if (prenex == 1) prenex_passes(false);
+  }
+  defining = false;
   return root;
 }
 
@@ -983,10 +993,16 @@ static void distribute_unary(tree *node, uint32_t wrapper) {
 }
 
 // (a1 ∧ … ∧ an) U b becomes (a1 U b) ∧ … ∧ (an U b) when `left` is set;
-// a U (b1 ∨ … ∨ bn) becomes (a U b1) ∨ … ∨ (a U bn) otherwise.
+// a U (b1 ∨ … ∨ bn) becomes (a U b1) ∨ … ∨ (a U bn) otherwise. The operand
+// written n times is copied; when definitions are made and it is not a
+// literal, a fresh proposition d defined by d → b (or d → a) is copied
+// instead.
 static void distribute_binary(tree *node, bool left) {
   tree *list_node = left ? node->first : node->second;
-  tree *other = left ? node->second : node->first;
+  tree *&shared = left ? node->second : node->first;
+  if (defining && !is_literal(shared) && list_node->operands && list_node->operands->next)
+    shared = define_positive(shared, shared->polarity);
+  tree *other = shared;
   for (formulalist *cell = list_node->operands; cell; cell = cell->next) {
     tree *copy = copy_tree(other, 1);
     cell->formula = left ? create_tree(node->op, cell->formula, copy, nullptr)

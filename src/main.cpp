@@ -230,6 +230,7 @@ void *run_on_own_stack(void *argument) {
 void *run(void *argument) {
   run_setup *setup = static_cast<run_setup *>(argument);
   choose_fresh_prefix();
+  if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   print_out("Linearise");
   root = input_preprocessing(root);
@@ -239,7 +240,7 @@ void *run(void *argument) {
     write_output_file(&setup->output, nullptr);
     exit(0);
   }
-  numtemp = numprops + 1;
+  numtemp = numprops + 1 + numdefinitions;
   // The reports at verbosity 5 and 6 show the clause trees and the
   // occurrences they register; below that the clauses may be kept compact.
   compact_clauses = verbose != 5 && verbose != 6;

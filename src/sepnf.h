@@ -176,6 +176,7 @@ struct ren_entry {
   SETTING(normal_renaming, 1)                                                                     \
   SETTING(reuse_renaming, 0)                                                                      \
   SETTING(strong_renaming, 0)                                                                     \
+  SETTING(define_copies, 0)                                                                       \
   VALUE("-f", "  -f TEXT            the formula is TEXT\n", take_formula_text)                    \
   VALUE("-i", "  -i FILE            read the formula from FILE\n", take_input_file)               \
   VALUE("-o",                                                                                     \
@@ -198,6 +199,8 @@ struct ren_entry {
        normal_renaming = 0, reuse_renaming = 1, strong_renaming = 0)                              \
   FLAG("-strong_renaming", "  -strong_renaming   negations of renamed formulas share it too\n",   \
        normal_renaming = 0, reuse_renaming = 0, strong_renaming = 1)                              \
+  FLAG("-define", "  -define            name what a rule would copy: clause sets of linear size\n",   \
+       define_copies = 1)                                                                         \
   FLAG("-time_stamp", "  -time_stamp        stage reports end with the time of day\n",            \
        time_stamp = 1)                                                                            \
   FLAG("-ppi_only", "  -ppi_only          stop after preprocessing; no clause set\n",             \
@@ -482,6 +485,26 @@ void forget_list_index(tree *owner);
 void keep_order_of(tree *owner);
 tree *get_prenex(tree *node);
 tree *get_antiprenex(tree *node);
+
+// ---------------------------------------------------------------- definitions
+// Under "-define" a rule that would copy a subformula that is not a literal
+// names it by a fresh proposition instead (see definitions.cpp). The fresh
+// propositions of definitions come right after the start proposition;
+// `numdefinitions` counts them. `defining` holds while the preprocessing
+// passes make definitions.
+extern uint32_t numdefinitions;
+extern bool defining;
+// Before linearisation: every operand of a double implication that is not a
+// literal gives its place to a fresh proposition d, and the formula becomes
+// its conjunction with □(d ↔ φ) for each.
+tree *define_iff_operands(tree *formula);
+// Replaces a formula that occurs positively: returns a new occurrence of a
+// fresh proposition d, registered with the polarity given, and keeps □(¬d ∨
+// formula) waiting for conjoin_definitions.
+tree *define_positive(tree *formula, int polarity);
+// The formula in conjunction with the definitions waiting, each first
+// brought into form by `settle` when one is given.
+tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *));
 
 // ---------------------------------------------------------------- normal forms
 tree *get_nnf(tree *node, int polarity);

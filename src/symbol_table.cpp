@@ -259,7 +259,9 @@ p_node *insert_constant_position(p_node *entry, tree *node) {
 uint32_t countprops() {
   uint32_t count = 0;
   for (const p_node *entry : st_index)
-    if (entry && entry->index >= FIRST_INPUT_INDEX && entry->occurrences != 0) count++;
+    if (entry && entry->index >= FIRST_INPUT_INDEX && entry->index < numprops &&
+        entry->occurrences != 0)
+      count++;
   return count;
 }
 

@@ -6,6 +6,7 @@
 // failure repeats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -124,23 +125,36 @@ struct Generator {
   }
 };
 
-std::string native_text(const Node &node) {
+bool is_literal(const Node &node) {
+  return node.op.empty() || (node.op == "!" && is_literal(node.operands[0]));
+}
+
+// The native twin. A release or strong release whose right operand is not a
+// literal is read under -define as the negation of the dual operator over
+// the negated operands (`a R b` as `!(!a U !b)`), which does not write `b`
+// twice; `define` asks for that reading.
+std::string native_text(const Node &node, bool define) {
   if (node.op.empty()) return node.atom;
   if (node.operands.size() == 1) {
     const std::map<std::string, std::string> prefix = {{"!", "~"}, {"X", "O"}, {"F", "<>"}, {"G", "[]"}};
-    return "(" + prefix.at(node.op) + " " + native_text(node.operands[0]) + ")";
+    return "(" + prefix.at(node.op) + " " + native_text(node.operands[0], define) + ")";
   }
-  const std::string left = native_text(node.operands[0]);
-  const std::string right = native_text(node.operands[1]);
+  const std::string left = native_text(node.operands[0], define);
+  const std::string right = native_text(node.operands[1], define);
   if (node.op == "^") return "(~(" + left + " <-> " + right + "))";
+  if ((node.op == "R" || node.op == "M") && define && !is_literal(node.operands[1])) {
+    const char *dual = node.op == "R" ? " U " : " W ";
+    return "(~((~" + left + ")" + dual + "(~" + right + ")))";
+  }
   if (node.op == "R") return "(" + right + " W (" + left + " & " + right + "))";
   if (node.op == "M") return "(" + right + " U (" + left + " & " + right + "))";
   return "(" + left + " " + node.op + " " + right + ")";
 }
 
-const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf"};
+const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf",
+                                          "-define"};
 const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
-constexpr int kCombinations = 32 * 3;
+constexpr int kCombinations = 64 * 3;  // every subset of kFlags with every renaming mode
 constexpr int kFormulasPerSeed = 20;
 constexpr int kRunsPerFormula = 6;
 
@@ -171,11 +185,14 @@ TEST_P(RandomCommonFormulas, ReadAsTheirNativeTwins) {
     if (gen.chance(20)) common = "# a formula\n" + common;
     if (gen.chance(30)) common += gen.chance(50) ? " ." : ";";
     if (gen.chance(20)) common += " # to the end of the line\n";
-    const std::string native = names + "(" + native_text(formula) + ")";
+    const std::string native = names + "(" + native_text(formula, false) + ")";
+    const std::string native_defining = names + "(" + native_text(formula, true) + ")";
 
     for (int k = 0; k < kRunsPerFormula; k++) {
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
       std::vector<std::string> options = options_for(combination);
+      const bool define = std::find(options.begin(), options.end(), "-define") != options.end();
+      const std::string &twin = define ? native_defining : native;
       if (gen.chance(10)) options.push_back("-ppi_only");
       if (gen.chance(20)) options.insert(options.end(), {"-v", "1"});
       options.insert(options.end(), {"-o", "@out"});
@@ -184,17 +201,17 @@ TEST_P(RandomCommonFormulas, ReadAsTheirNativeTwins) {
       switch (gen.below(3)) {
         case 0:
           common_run.args.insert(common_run.args.end(), {"-f", common});
-          native_run.args.insert(native_run.args.end(), {"-f", native});
+          native_run.args.insert(native_run.args.end(), {"-f", twin});
           break;
         case 1:
           common_run.args.insert(common_run.args.end(), {"-i", "@in"});
           native_run.args.insert(native_run.args.end(), {"-i", "@in"});
           common_run.file_input = common;
-          native_run.file_input = native;
+          native_run.file_input = twin;
           break;
         default:
           common_run.stdin_text = common;
-          native_run.stdin_text = native;
+          native_run.stdin_text = twin;
           break;
       }
       common_run.args.insert(common_run.args.end(), options.begin(), options.end());
@@ -203,7 +220,7 @@ TEST_P(RandomCommonFormulas, ReadAsTheirNativeTwins) {
       const CliResult from_native = run_cli(native_run);
       std::string shown;
       for (const std::string &option : options) shown += option + " ";
-      SCOPED_TRACE(shown + "| common: " + common + " | native: " + native);
+      SCOPED_TRACE(shown + "| common: " + common + " | native: " + twin);
       ASSERT_EQ(from_native.status, 0);
       ASSERT_EQ(from_native.err, "");
       ASSERT_EQ(from_common.status, from_native.status);

@@ -204,9 +204,10 @@ TEST(ClauseSetReader, AcceptsAndRejects) {
 // ---------------------------------------------------------------------------
 // Runs
 
-const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf"};
+const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf",
+                                          "-define"};
 const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
-constexpr int kCombinations = 32 * 3;  // every subset of kFlags with every renaming mode
+constexpr int kCombinations = 64 * 3;  // every subset of kFlags with every renaming mode
 constexpr int kFormulasPerSeed = 20;
 constexpr int kRunsPerFormula = 6;
 

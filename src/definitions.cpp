@@ -1,0 +1,118 @@
+// Definitions ("-define"): where a rewrite rule would copy a subformula that
+// is not a literal, the subformula gives its place to a fresh proposition d,
+// and the formula gains the definition of d as a conjunct that holds at every
+// moment. Each subformula is then written once for each polarity it needs,
+// so the clause set grows linearly with the formula.
+//
+// Definitions take the fresh propositions right after the start
+// proposition, in the order in which they are made; the translation's own
+// fresh propositions follow them. As conjuncts of the formula they go
+// through every later pass like the rest of it, so pure-literal elimination
+// sees both polarities of each defined proposition and stays sound.
+#include <vector>
+
+#include "sepnf.h"
+
+uint32_t numdefinitions = 0;
+bool defining = false;
+
+// Definitions made by a pass that has not yet added them to the formula,
+// oldest first.
+static std::vector<tree *> waiting;
+
+static uint32_t take_defined_symbol() {
+  uint32_t symbol = numprops + 1 + numdefinitions++;
+  insert_pnew_node(symbol)->occurrences = 0;
+  return symbol;
+}
+
+// A new occurrence of a defined proposition. With a polarity, it is entered
+// in the symbol table's position list for it; without one, linearisation
+// does that when it reaches the leaf.
+static tree *defined_leaf(uint32_t symbol, int polarity) {
+  tree *leaf = formula_leaf(PROPOSITION, symbol);
+  p_node *entry = find_prop(symbol);
+  entry->occurrences++;
+  leaf->polarity = static_cast<int8_t>(polarity);
+  if (polarity) insert_prop_position(polarity, entry, leaf);
+  return leaf;
+}
+
+static tree *at_polarity(tree *node, int polarity) {
+  node->polarity = static_cast<int8_t>(polarity);
+  return node;
+}
+
+// ---------------------------------------------------------------- double implications
+
+// Both operands of a double implication occur in both polarities, so each
+// one that is not a literal is defined by d ↔ φ. Linearisation expands the
+// definition's own double implication, which writes φ once for each
+// polarity; every other one meets literals only. A walk in preorder, so the
+// outermost double implication takes the first proposition.
+tree *define_iff_operands(tree *formula) {
+  if (!formula) return nullptr;
+  std::vector<tree *> definitions;
+  std::vector<tree *> pending{formula};
+  std::vector<tree *> children;
+  while (!pending.empty()) {
+    tree *node = pending.back();
+    pending.pop_back();
+    children.clear();
+    for (tree **side : {&node->first, &node->second}) {
+      tree *operand = *side;
+      if (!operand) continue;
+      children.push_back(operand);
+      if (node->op != TIFF || is_literal(operand)) continue;
+      uint32_t symbol = take_defined_symbol();
+      *side = defined_leaf(symbol, 0);
+      (*side)->parent = node;
+      tree *iff = create_tree(TIFF, defined_leaf(symbol, 0), operand, nullptr);
+      definitions.push_back(finish_node(create_tree(TALWAYS, finish_node(iff), nullptr, nullptr)));
+    }
+    for (formulalist *cell = node->operands; cell; cell = cell->next)
+      children.push_back(cell->formula);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  waiting = std::move(definitions);
+  return conjoin_definitions(formula, nullptr);
+}
+
+// ---------------------------------------------------------------- positive occurrences
+
+// In negation normal form every subformula that is not a literal occurs
+// positively, and d → φ is all a positive occurrence of d needs.
+tree *define_positive(tree *formula, int polarity) {
+  uint32_t symbol = take_defined_symbol();
+  tree *not_d = at_polarity(create_tree(TNOT, defined_leaf(symbol, -1), nullptr, nullptr), 1);
+  tree *body = at_polarity(create_tree(TOR, nullptr, nullptr, tree_to_list(not_d, formula, TOR)), 1);
+  tree *always = at_polarity(create_tree(TALWAYS, finish_node(body), nullptr, nullptr), 1);
+  waiting.push_back(finish_node(always));
+  return defined_leaf(symbol, polarity);
+}
+
+// ---------------------------------------------------------------- adding them
+
+// The formula and the definitions waiting, as one conjunction. `settle`, if
+// given, brings each definition into the form the pass has left the
+// formula in; it may make definitions of its own, which are added too.
+tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *)) {
+  if (waiting.empty()) return formula;
+  formulalist *added = nullptr;
+  formulalist **tail = &added;
+  for (size_t next = 0; next < waiting.size(); next++) {
+    tree *definition = settle ? settle(waiting[next]) : waiting[next];
+    *tail = new_cell(definition, nullptr);
+    tail = &(*tail)->next;
+  }
+  waiting.clear();
+  tree *conjunction = formula;
+  if (formula->op != TAND) {
+    conjunction = at_polarity(create_tree(TAND, nullptr, nullptr, new_cell(formula, nullptr)),
+                              formula->polarity);
+  }
+  *tail = conjunction->operands;
+  conjunction->operands = added;
+  sort_formulalist(&conjunction->operands);
+  return finish_node(conjunction);
+}
