@@ -8,13 +8,14 @@
 // program): the translator's cost per input byte in units of the cheapest
 // possible reading of it.
 //
-// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades] [--runs N]
-//                    [--timeout SECONDS]
+// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades | --define]
+//                    [--runs N] [--timeout SECONDS]
 // Without a path the binary next to this one is used, then build/sepnf.
 // --large runs the conjunction family at 10,000,000 nodes only.
 // --runs N runs each size of a family N times and reports the run of median
 // wall time (3 by default, 1 with --large).
 // --cascades runs only the families of many small rounds (see below).
+// --define runs only the families that -define keeps linear, with it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -94,6 +95,52 @@ const Family kFamilies[] = {
     {"counter", 21, counter},
 };
 
+// Families that copy a subformula at every level unless -define names it:
+// without it they grow exponentially, so they run only with it (--define).
+
+// !(... !(!(x1 <-> x2) <-> x3) ... <-> xn): the exclusive or of n
+// propositions, grouped from the left as the common syntax groups `^`.
+std::string xor_chain(long n) {
+  std::string f;
+  for (long i = 2; i <= n; i++) f += "!(";
+  f += indexed("x", 1);
+  for (long i = 2; i <= n; i++) f += " <-> " + indexed("x", i) + ")";
+  return f;
+}
+
+// x1 <-> (x2 <-> (... <-> xn)).
+std::string iff_chain(long n) {
+  std::string f;
+  for (long i = 1; i < n; i++) f += indexed("x", i) + " <-> (";
+  f += indexed("x", n) + std::string(n - 1, ')');
+  return f;
+}
+
+// !(x1 U !(x2 U ... !(x(n-1) U xn))): negation normal form writes each
+// right operand twice.
+std::string negated_until_chain(long n) {
+  std::string f;
+  for (long i = 1; i < n; i++) f += "!(" + indexed("x", i) + " U ";
+  f += indexed("x", n) + std::string(n - 1, ')');
+  return f;
+}
+
+// (a1 & b1) U ((a2 & b2) U (... U c)): anti-prenex writes each right operand
+// once per conjunct of the left one.
+std::string anti_prenex_chain(long n) {
+  std::string f;
+  for (long i = 1; i <= n; i++) f += "(" + indexed("a", i) + " & " + indexed("b", i) + ") U (";
+  f += "c" + std::string(n, ')');
+  return f;
+}
+
+const Family kDefineFamilies[] = {
+    {"xor-chain", 3, xor_chain},
+    {"iff-chain", 2, iff_chain},
+    {"negated-until-chain", 3, negated_until_chain},
+    {"anti-prenex-chain", 4, anti_prenex_chain},
+};
+
 // Nodes of the formula as written: every operator and every atom occurrence
 // (brackets make none; a chain of n conjuncts counts n - 1 operators). The
 // generators above write symbols only with blanks, letters or brackets
@@ -117,8 +164,10 @@ long count_nodes(const std::string &text) {
   return nodes;
 }
 
-const std::vector<std::vector<const char *>> kOptionSets = {
-    {}, {"-simp"}, {"-aprenex", "-isnf", "-strong_renaming"}};
+using OptionSets = std::vector<std::vector<const char *>>;
+const OptionSets kOptionSets = {{}, {"-simp"}, {"-aprenex", "-isnf", "-strong_renaming"}};
+const OptionSets kDefineOptionSets = {
+    {"-define"}, {"-define", "-simp"}, {"-define", "-aprenex", "-isnf", "-strong_renaming"}};
 
 struct Measure {
   bool ok = false;
@@ -241,11 +290,11 @@ std::string default_binary(const char *name) {
   return std::string("build/") + name;
 }
 
-void bench_family(const Family &family, const std::string &sepnf, const std::string &scanner,
-                  const std::string &dir, const std::vector<long> &targets, int runs,
-                  double timeout) {
+void bench_family(const Family &family, const OptionSets &option_sets, const std::string &sepnf,
+                  const std::string &scanner, const std::string &dir,
+                  const std::vector<long> &targets, int runs, double timeout) {
   const std::string in = dir + "/input.ltl", out = dir + "/output.snf";
-  for (const auto &options : kOptionSets) {
+  for (const auto &options : option_sets) {
     printf("\n%s, %s\n", family.name, option_text(options).c_str());
     printf("%10s %10s %8s %8s %6s %8s %9s %7s %12s\n", "nodes", "input B", "time s", "cpu s",
            "ratio", "/scanner", "peak MiB", "B/node", "output B");
@@ -367,12 +416,13 @@ int main(int argc, char **argv) {
   std::vector<long> targets = {15625, 62500, 250000, 1000000};
   bool large = false;
   double timeout = 300;
-  bool quick = false, cascades_only = false;
+  bool quick = false, cascades_only = false, define_only = false;
   int runs = 0;  // 0: the default for the kind of run
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--quick")) quick = true, targets = {1000, 4000, 16000};
     else if (!strcmp(argv[i], "--large")) large = true;
     else if (!strcmp(argv[i], "--cascades")) cascades_only = true;
+    else if (!strcmp(argv[i], "--define")) define_only = true;
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else if (!strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
     else sepnf = argv[i];
@@ -390,11 +440,16 @@ int main(int argc, char **argv) {
   printf("binary: %s\nscanner: %s\n", sepnf.c_str(), scanner.c_str());
   if (large) {
     timeout = std::max(timeout, 1800.0);
-    bench_family(kFamilies[0], sepnf, scanner, dir, {10000000}, runs ? runs : 1, timeout);
+    bench_family(kFamilies[0], kOptionSets, sepnf, scanner, dir, {10000000}, runs ? runs : 1,
+                 timeout);
+  } else if (define_only) {
+    for (const Family &family : kDefineFamilies)
+      bench_family(family, kDefineOptionSets, sepnf, scanner, dir, targets, runs ? runs : 3,
+                   timeout);
   } else {
     if (!cascades_only)
       for (const Family &family : kFamilies)
-        bench_family(family, sepnf, scanner, dir, targets, runs ? runs : 3, timeout);
+        bench_family(family, kOptionSets, sepnf, scanner, dir, targets, runs ? runs : 3, timeout);
     for (const Cascade &family : kCascades)
       bench_cascade(family, quick ? family.quick_sizes : family.sizes, sepnf, dir, timeout);
   }
