@@ -93,6 +93,19 @@ std::vector<bool> evaluate(const tree *t, const lasso &word) {
   }
 }
 
+lasso random_word(std::mt19937 &rng) {
+  std::uniform_int_distribution<int> prefix(0, 3), loop(1, 4), bit(0, 1);
+  lasso word;
+  word.loop_start = prefix(rng);
+  size_t size = word.loop_start + loop(rng);
+  for (size_t i = 0; i < size; i++) {
+    std::vector<bool> row(numprops, false);
+    for (uint32_t s = FIRST_INPUT_INDEX; s < numprops; s++) row[s] = bit(rng);
+    word.letters.push_back(row);
+  }
+  return word;
+}
+
 std::string lasso_text(const lasso &word) {
   std::string text;
   for (size_t i = 0; i < word.size(); i++) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct lasso {
 // throws std::invalid_argument on any other code, or std::out_of_range on a
 // proposition the word gives no value.
 std::vector<bool> evaluate(const tree *t, const lasso &word);
+
+// A lasso with a prefix of 0 to 3 positions and a loop of 1 to 4, giving a
+// random value to every input name of the symbol table.
+lasso random_word(std::mt19937 &rng);
 
 // The word as text, with the names of the symbol table: the propositions true
 // at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w".
