@@ -561,21 +561,32 @@ std::string check_extends(const translation &t, const option_set &options, const
   return "";
 }
 
-// Whether the word extends to a model of the clause set.
-bool extends(const translation &t, const lasso &word) {
+// Whether the word extends to a model of the clause set; `model`, when
+// given, receives the values of the fresh propositions in the greatest one.
+bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
   const word_bits w(word);
   const size_t symbols = symbol_count(t);
   valuation v = values_of(w, symbols);
-  return extend(t, v, std::vector<bool>(symbols, false)).found;
+  if (!extend(t, v, std::vector<bool>(symbols, false)).found) return false;
+  for (size_t s = t.inputs; model && s < symbols; s++) {
+    *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
+    for (size_t i = 0; i < word.size(); i++)
+      if (v.values[s] >> i & 1) *model += std::to_string(i) + (v.values[s] >> (i + 1) ? "," : "");
+    *model += "}";
+  }
+  return true;
 }
 
 // Both directions on one word.
 std::string check_word(const translation &t, const option_set &options, const lasso &word,
                        const std::vector<uint32_t> &absent) {
   if (holds_at_start(t.formula, word)) return check_extends(t, options, word);
-  if (!extends(t, word)) return "";
+  std::string model;
+  if (!extends(t, word, &model)) return "";
   if (options.has("-ple") && holds_with_constants(t, word, absent)) return "";
-  return report(t, options, word, "a model of the clause set on which the formula is false");
+  return report(t, options, word,
+                "a model of the clause set on which the formula is false; fresh propositions true at"
+                " positions:" + model);
 }
 
 const size_t kLongestSearched = 3;
