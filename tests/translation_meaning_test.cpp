@@ -237,12 +237,16 @@ struct translation {
   uint32_t inputs = 0;           // symbols below this are input names
   std::string output;            // the writer's text
   std::vector<clause> clauses;
-  // Fresh symbols whose meaning the renaming table records, with that
-  // meaning: the formula, negated when the record is for the negation.
+  // Fresh symbols whose meaning the renaming table records as formulas of
+  // the input names, with that meaning: the formula, negated when the record
+  // is for the negation.
   std::map<uint32_t, std::vector<std::pair<const tree *, bool>>> recorded;
   // Polarities in which each input name occurs in the formula (bit 1
   // positive, bit 2 negative).
   std::vector<int> polarities;
+  size_t symbols = 0;             // symbols up to the highest fresh one used
+  std::vector<int> antecedents;   // of each clause, see antecedent()
+  std::vector<uint32_t> absent;   // input names the clause set lost
 };
 
 void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
@@ -257,6 +261,69 @@ void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
   if (t->first) note_polarities(t->first, t->op == TNOT || t->op == TIMPLY ? -polarity : polarity, seen);
   if (t->second) note_polarities(t->second, polarity, seen);
 }
+
+// The fresh proposition of a clause whose falsity at a position lets the
+// clause hold there: the one that occurs negated, unless it has fixed
+// values. Throws when the clause is outside the shapes the decision needs.
+int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
+  int found = -1;
+  for (const literal &l : c.literals) {
+    const literal *atom = &l;
+    bool negated = false, below_temporal = false;
+    for (; atom->kind != literal::ATOM; atom = &atom->operand[0]) {
+      if (atom->kind == literal::NOT) negated = !negated;
+      else if (!negated) below_temporal = true;
+    }
+    if (!negated || atom->constant || atom->symbol < inputs || fixed[atom->symbol]) continue;
+    if (below_temporal || atom != &l.operand[0])
+      throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
+    if (found >= 0) throw std::runtime_error("two negated fresh propositions: " + c.text);
+    found = static_cast<int>(atom->symbol);
+  }
+  return found;
+}
+
+// The symbols up to the highest fresh one in the clause set.
+size_t symbol_count(const translation &t) {
+  uint32_t highest = t.inputs;
+  std::function<void(const literal &)> note = [&](const literal &l) {
+    if (l.kind == literal::ATOM) {
+      if (!l.constant && l.symbol >= highest) highest = l.symbol;
+    } else {
+      note(l.operand[0]);
+    }
+  };
+  for (const clause &c : t.clauses)
+    for (const literal &l : c.literals) note(l);
+  return highest + 1;
+}
+
+// The input names that the clause set no longer mentions.
+std::vector<uint32_t> absent_inputs(const translation &t) {
+  std::vector<bool> present(t.inputs, false);
+  std::function<void(const literal &)> note = [&](const literal &l) {
+    if (l.kind == literal::ATOM) {
+      if (!l.constant && l.symbol < t.inputs) present[l.symbol] = true;
+    } else {
+      note(l.operand[0]);
+    }
+  };
+  for (const clause &c : t.clauses)
+    for (const literal &l : c.literals) note(l);
+  std::vector<uint32_t> absent;
+  for (uint32_t s = FIRST_INPUT_INDEX; s < t.inputs; s++)
+    if (!present[s]) absent.push_back(s);
+  return absent;
+}
+
+bool mentions_only_inputs(const tree *t, uint32_t inputs) {
+  if (t->op == PROPOSITION) return t->index < inputs;
+  for (const formulalist *cell = t->operands; cell; cell = cell->next)
+    if (!mentions_only_inputs(cell->formula, inputs)) return false;
+  return (!t->first || mentions_only_inputs(t->first, inputs)) &&
+         (!t->second || mentions_only_inputs(t->second, inputs));
+}
+
 
 // Translates `input` as the driver does under `options` and reads the
 // clause set back. The state of the run stays for the checks, until the next
@@ -298,19 +365,29 @@ translation translate(const std::string &input, const option_set &options) {
   result.clauses = clause_reader(result.output).clause_set();
 
   // A record without a formula describes a negation that is built only for
-  // the reports; no definition takes it.
+  // the reports; no definition takes it. A name with a meaning that mentions
+  // fresh propositions (a formula that a rule built from renamed parts) is
+  // left to the search.
+  std::vector<uint32_t> over_fresh;
   for (const ren_entry &entry : renaming_table)
-    for (const renamed_formula *r = entry.renamings; r; r = r->next)
-      if (r->formula)
-        result.recorded[static_cast<uint32_t>(r->symbol < 0 ? -r->symbol : r->symbol)].push_back(
-          {r->formula, r->symbol < 0});
+    for (const renamed_formula *r = entry.renamings; r; r = r->next) {
+      if (!r->formula) continue;
+      const uint32_t symbol = static_cast<uint32_t>(r->symbol < 0 ? -r->symbol : r->symbol);
+      result.recorded[symbol].push_back({r->formula, r->symbol < 0});
+      if (!mentions_only_inputs(r->formula, result.inputs)) over_fresh.push_back(symbol);
+    }
+  for (uint32_t symbol : over_fresh) result.recorded.erase(symbol);
+  result.symbols = symbol_count(result);
+  const std::vector<bool> none(result.symbols, false);
+  for (const clause &c : result.clauses) result.antecedents.push_back(antecedent(c, result.inputs, none));
+  result.absent = absent_inputs(result);
   return result;
 }
 
 // ---------------------------------------------------------------- evaluation on a lasso
 
 // Values of a proposition at the positions of a word, one bit per position.
-using bits = uint32_t;
+using bits = uint64_t;
 
 struct word_bits {
   const lasso &word;
@@ -318,20 +395,15 @@ struct word_bits {
 
   explicit word_bits(const lasso &w) : word(w), all((bits(1) << w.size()) - 1) {}
 
-  bits next(bits b) const {
-    bits out = 0;
-    for (size_t i = 0; i < word.size(); i++)
-      if (b >> word.successor(i) & 1) out |= bits(1) << i;
-    return out;
-  }
-  // Positions from which some position of `b` lies ahead: the loop reaches
-  // every position of the loop from every position.
+  // Position i takes the value at its successor.
+  bits next(bits b) const { return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1)); }
+  // The least x with x = b | next(x): the positions from which b lies ahead.
   bits sometime(bits b) const {
-    const bits loop = all & ~((bits(1) << word.loop_start) - 1);
-    bits out = (b & loop) ? loop : 0;
-    for (size_t i = 0; i < word.loop_start; i++)
-      if (b & all & ~((bits(1) << i) - 1)) out |= bits(1) << i;
-    return out;
+    for (bits x = 0;;) {
+      bits y = b | next(x);
+      if (y == x) return x;
+      x = y;
+    }
   }
 };
 
@@ -362,27 +434,6 @@ struct valuation {
   }
 };
 
-// The fresh proposition of a clause whose falsity at a position lets the
-// clause hold there: the one that occurs negated, unless it has fixed
-// values. Throws when the clause is outside the shapes the decision needs.
-int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
-  int found = -1;
-  for (const literal &l : c.literals) {
-    const literal *atom = &l;
-    bool negated = false, below_temporal = false;
-    for (; atom->kind != literal::ATOM; atom = &atom->operand[0]) {
-      if (atom->kind == literal::NOT) negated = !negated;
-      else if (!negated) below_temporal = true;
-    }
-    if (!negated || atom->constant || atom->symbol < inputs || fixed[atom->symbol]) continue;
-    if (below_temporal || atom != &l.operand[0])
-      throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
-    if (found >= 0) throw std::runtime_error("two negated fresh propositions: " + c.text);
-    found = static_cast<int>(atom->symbol);
-  }
-  return found;
-}
-
 // The outcome of the search for an extension of one word.
 struct extension {
   bool found;
@@ -391,11 +442,10 @@ struct extension {
 
 // Decides whether the word extends to a model of the clause set. `fixed`
 // symbols keep the values given in `v`; every other fresh proposition is
-// searched for.
-extension extend(const translation &t, valuation &v, const std::vector<bool> &fixed) {
+// searched for. `antecedents` are those of the clauses under `fixed`.
+extension extend(const translation &t, valuation &v, const std::vector<bool> &fixed,
+                 const std::vector<int> &antecedents) {
   const size_t symbols = v.values.size();
-  std::vector<int> antecedents;
-  for (const clause &c : t.clauses) antecedents.push_back(antecedent(c, t.inputs, fixed));
   for (size_t s = t.inputs; s < symbols; s++)
     if (!fixed[s]) v.values[s] = v.w.all;
   // Why a fresh proposition was made false at position 0.
@@ -421,41 +471,7 @@ extension extend(const translation &t, valuation &v, const std::vector<bool> &fi
   return {true, ""};
 }
 
-// Symbols with no name and no occurrence in the clause set take index
-// values up to the highest fresh one in the clause set.
-size_t symbol_count(const translation &t) {
-  uint32_t highest = t.inputs;
-  std::function<void(const literal &)> note = [&](const literal &l) {
-    if (l.kind == literal::ATOM) {
-      if (!l.constant && l.symbol >= highest) highest = l.symbol;
-    } else {
-      note(l.operand[0]);
-    }
-  };
-  for (const clause &c : t.clauses)
-    for (const literal &l : c.literals) note(l);
-  return highest + 1;
-}
-
-// The input names that the clause set no longer mentions.
-std::vector<uint32_t> absent_inputs(const translation &t) {
-  std::vector<bool> present(t.inputs, false);
-  std::function<void(const literal &)> note = [&](const literal &l) {
-    if (l.kind == literal::ATOM) {
-      if (!l.constant && l.symbol < t.inputs) present[l.symbol] = true;
-    } else {
-      note(l.operand[0]);
-    }
-  };
-  for (const clause &c : t.clauses)
-    for (const literal &l : c.literals) note(l);
-  std::vector<uint32_t> absent;
-  for (uint32_t s = FIRST_INPUT_INDEX; s < t.inputs; s++)
-    if (!present[s]) absent.push_back(s);
-  return absent;
-}
-
-bool holds_at_start(const tree *formula, const lasso &word) { return evaluate(formula, word)[0]; }
+bool holds_at_start(const tree *formula, const lasso &word) { return evaluate_bits(formula, word) & 1; }
 
 // Under pure-literal elimination a model of the clause set need only become
 // a model of the formula once the eliminated names take constant values: a
@@ -475,9 +491,12 @@ bool holds_with_constants(const translation &t, lasso word, const std::vector<ui
 
 // ---------------------------------------------------------------- the checks
 
-// Every lasso over the input names with at most `longest` positions.
-std::vector<lasso> all_words(uint32_t inputs, size_t longest) {
-  std::vector<lasso> words;
+// Every lasso over the input names with at most `longest` positions, made
+// once for each number of names.
+const std::vector<lasso> &all_words(uint32_t inputs, size_t longest) {
+  static std::map<std::pair<uint32_t, size_t>, std::vector<lasso>> made;
+  std::vector<lasso> &words = made[{inputs, longest}];
+  if (!words.empty()) return words;
   const size_t names = inputs - FIRST_INPUT_INDEX;
   for (size_t size = 1; size <= longest; size++)
     for (size_t loop_start = 0; loop_start < size; loop_start++)
@@ -508,44 +527,24 @@ std::string report(const translation &t, const option_set &options, const lasso 
          "\nclauses:  " + t.output + "\n" + what;
 }
 
-bool mentions_only_inputs(const tree *t, uint32_t inputs) {
-  if (t->op == PROPOSITION) return t->index < inputs;
-  for (const formulalist *cell = t->operands; cell; cell = cell->next)
-    if (!mentions_only_inputs(cell->formula, inputs)) return false;
-  return (!t->first || mentions_only_inputs(t->first, inputs)) &&
-         (!t->second || mentions_only_inputs(t->second, inputs));
-}
-
-// Whether every meaning recorded for the symbol is a formula of the input
-// names alone; a meaning that mentions fresh propositions (a formula that a
-// rule built from renamed parts) is left to the search.
-bool over_inputs(const translation &t, uint32_t symbol) {
-  for (const auto &[formula, negated] : t.recorded.at(symbol))
-    if (!mentions_only_inputs(formula, t.inputs)) return false;
-  return true;
-}
-
 // A word on which the formula holds extends to a model of the clause set,
 // also with the recorded names taking the values of what they stand for.
 // Returns a report of the first failure, or "".
 std::string check_extends(const translation &t, const option_set &options, const lasso &word) {
   const word_bits w(word);
-  const size_t symbols = symbol_count(t);
+  const size_t symbols = t.symbols;
   valuation v = values_of(w, symbols);
   std::vector<bool> fixed(symbols, false);
-  extension free = extend(t, v, fixed);
+  extension free = extend(t, v, fixed, t.antecedents);
   if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
   if (t.recorded.empty()) return "";
   valuation named = values_of(w, symbols);
   for (const auto &[symbol, meanings] : t.recorded) {
-    if (symbol >= symbols || !over_inputs(t, symbol)) continue;
+    if (symbol >= symbols) continue;
     fixed[symbol] = true;
     bool first = true;
     for (const auto &[formula, negated] : meanings) {
-      bits meaning = 0;
-      const std::vector<bool> values = evaluate(formula, word);
-      for (size_t i = 0; i < values.size(); i++)
-        if (values[i] != negated) meaning |= bits(1) << i;
+      const bits meaning = evaluate_bits(formula, word) ^ (negated ? w.all : 0);
       if (!first && meaning != named.values[symbol])
         return report(t, options, word,
                       "the renaming table gives symbol " + std::to_string(symbol) + " two meanings");
@@ -553,7 +552,9 @@ std::string check_extends(const translation &t, const option_set &options, const
       first = false;
     }
   }
-  extension recorded = extend(t, named, fixed);
+  std::vector<int> antecedents;
+  for (const clause &c : t.clauses) antecedents.push_back(antecedent(c, t.inputs, fixed));
+  extension recorded = extend(t, named, fixed, antecedents);
   if (!recorded.found)
     return report(t, options, word,
                   "no model when the renamed formulas' names take their values; fails: " +
@@ -565,9 +566,9 @@ std::string check_extends(const translation &t, const option_set &options, const
 // given, receives the values of the fresh propositions in the greatest one.
 bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
   const word_bits w(word);
-  const size_t symbols = symbol_count(t);
+  const size_t symbols = t.symbols;
   valuation v = values_of(w, symbols);
-  if (!extend(t, v, std::vector<bool>(symbols, false)).found) return false;
+  if (!extend(t, v, std::vector<bool>(symbols, false), t.antecedents).found) return false;
   for (size_t s = t.inputs; model && s < symbols; s++) {
     *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
     for (size_t i = 0; i < word.size(); i++)
@@ -578,12 +579,11 @@ bool extends(const translation &t, const lasso &word, std::string *model = nullp
 }
 
 // Both directions on one word.
-std::string check_word(const translation &t, const option_set &options, const lasso &word,
-                       const std::vector<uint32_t> &absent) {
+std::string check_word(const translation &t, const option_set &options, const lasso &word) {
   if (holds_at_start(t.formula, word)) return check_extends(t, options, word);
   std::string model;
   if (!extends(t, word, &model)) return "";
-  if (options.has("-ple") && holds_with_constants(t, word, absent)) return "";
+  if (options.has("-ple") && holds_with_constants(t, word, t.absent)) return "";
   return report(t, options, word,
                 "a model of the clause set on which the formula is false; fresh propositions true at"
                 " positions:" + model);
@@ -595,9 +595,8 @@ const size_t kLongestSearched = 3;
 // longer words on which the formula holds.
 std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
   translation t = translate(in_syntax(native, options.common_syntax), options);
-  const std::vector<uint32_t> absent = absent_inputs(t);
   for (const lasso &word : all_words(t.inputs, kLongestSearched)) {
-    std::string failure = check_word(t, options, word, absent);
+    std::string failure = check_word(t, options, word);
     if (!failure.empty()) return failure;
   }
   for (int n = 0; n < 20; n++) {
