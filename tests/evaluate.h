@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,18 @@ struct lasso {
   size_t successor(size_t i) const { return i + 1 < letters.size() ? i + 1 : loop_start; }
 };
 
-// The truth value of `t` at every position of `word`. Understands every
+// The truth value of `t` at every position of `word`, a word of 1 to 64
+// positions. Understands every
 // operator a tree can hold after parsing (double implication included) and
 // throws std::invalid_argument on any other code, or std::out_of_range on a
 // proposition the word gives no value.
 std::vector<bool> evaluate(const tree *t, const lasso &word);
+// The same as bits, bit i for position i.
+uint64_t evaluate_bits(const tree *t, const lasso &word);
+
+// A lasso with a prefix of 0 to 3 positions and a loop of 1 to 4, giving a
+// random value to every input name of the symbol table.
+lasso random_word(std::mt19937 &rng);
 
 // The word as text, with the names of the symbol table: the propositions true
 // at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w".

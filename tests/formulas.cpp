@@ -1,10 +1,26 @@
 #include "formulas.h"
 
+// The compact clause set of an earlier translation, whose trees still hold
+// cells of the symbol table's position lists.
+static void release_compact_set() {
+  for (tree *clause : compact_set.trees) release_tree(clause);
+  compact_set.trees.clear();
+  while (clause_block *block = compact_set.newest) {
+    compact_set.newest = block->older;
+    free(block->words);
+    free(block);
+  }
+  compact_set.root = nullptr;
+}
+
 void reset_run_state() {
+  release_compact_set();
   st_Delete();
   clean_ren_hash();
   clauses = nullptr;
   root = nullptr;
+  translated_formula = nullptr;
+  compact_clauses = 0;
 #define RESET_SETTING(global, initial) global = initial;
   SEPNF_OPTIONS(RESET_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef RESET_SETTING
@@ -98,4 +114,61 @@ size_t live_cells(const position *list) {
   size_t n = 0;
   for (; list; list = list->next) n += list->node != nullptr;
   return n;
+}
+
+// ---------------------------------------------------------------- random formulas
+
+std::string formula_generator::next() {
+  seen_.clear();
+  return formula(1 + below(5));
+}
+
+int formula_generator::below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+bool formula_generator::chance(int percent) { return below(100) < percent; }
+
+std::string formula_generator::atom() {
+  static const char *const atoms[] = {"a", "b", "c", "true", "false"};
+  return atoms[chance(12) ? 3 + below(2) : below(3)];
+}
+
+std::string formula_generator::formula(int depth) {
+  if (depth == 0 || chance(10)) return atom();
+  if (!seen_.empty() && chance(15)) {
+    const std::string &earlier = seen_[below(static_cast<int>(seen_.size()))];
+    return chance(50) ? earlier : "!" + earlier;
+  }
+  std::string f = "(" + compound(depth - 1) + ")";
+  seen_.push_back(f);
+  return f;
+}
+
+std::string formula_generator::compound(int depth) {
+  static const char *const unary[] = {"!", "O ", "[] ", "<> "};
+  static const char *const binary[] = {" -> ", " <- ", " <-> ", " U ", " W "};
+  int kind = below(13);
+  if (kind < 4) return unary[kind] + formula(depth);
+  if (kind < 9) return formula(depth) + binary[kind - 4] + formula(depth);
+  if (kind < 11) {
+    const char *connective = kind == 9 ? " & " : " | ";
+    std::string f = formula(depth);
+    for (int n = 1 + below(3); n > 0; n--) f += connective + formula(depth);
+    return f;
+  }
+  return shaped(depth);
+}
+
+// The shapes that the prenex and anti-prenex rules rewrite: temporal
+// operators under a connective, or sharing an operand.
+std::string formula_generator::shaped(int depth) {
+  const std::string x = formula(depth), y = formula(depth), z = formula(depth);
+  const char *connective = chance(50) ? " & " : " | ";
+  switch (below(6)) {
+    case 0: return "([] " + x + ")" + connective + "([] " + y + ")" + connective + z;
+    case 1: return "(<> " + x + ")" + connective + "(<> " + y + ")" + connective + z;
+    case 2: return "(" + x + " U " + z + ")" + connective + "(" + y + " U " + z + ")";
+    case 3: return "(" + x + " W " + z + ")" + connective + "(" + y + " W " + z + ")";
+    case 4: return "(" + z + " U " + x + ")" + connective + "(" + z + " W " + y + ")";
+    default: return std::string("(O ") + x + ")" + (chance(50) ? " U " : " W ") + "(O " + y + ")";
+  }
 }

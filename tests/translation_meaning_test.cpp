@@ -1,0 +1,671 @@
+// The clause set means what the formula means. The whole translation runs
+// in-process, as the driver runs it, and its output text, read back, is
+// evaluated on ultimately periodic words:
+//  - every word on which the formula holds at position 0 extends, by values
+//    of the fresh propositions, to a model of the clause set;
+//  - every model of the clause set, over words up to a small length, is a
+//    model of the formula (under pure-literal elimination, once each
+//    eliminated proposition has a constant value);
+//  - on a table of formulas known by hand, the clause set has a model
+//    exactly when the formula is satisfiable.
+//
+// Whether a word of the input propositions extends to a model is decided
+// exactly. Every clause is □(¬x ∨ body) or □(body), x the one fresh
+// proposition in it that occurs negated, and fresh propositions occur only
+// positively in bodies (the test checks this shape). The assignments of the
+// fresh propositions that satisfy every □-clause are then closed under union,
+// so there is a greatest one: start with every fresh proposition true
+// everywhere and make x false where a clause □(¬x ∨ body) fails, until
+// nothing changes. The word extends exactly when the initial clauses hold
+// under that assignment. The fresh propositions are read on the lasso of the
+// word itself, which loses nothing: on a lasso every subformula has periodic
+// values, and so has the extension that gives each fresh proposition the
+// values of what it stands for.
+//
+// With a renaming table the table records what each name stands for; there
+// the first check also tries the extension that gives each name whose
+// recorded formula is one of input names the values of that formula, so a
+// record with a wrong meaning fails the check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "evaluate.h"
+#include "formulas.h"
+#include "sepnf.h"
+
+namespace {
+
+// ---------------------------------------------------------------- option sets
+
+// The options of a translation: flags of the options table, the syntax of
+// the input, and whether the clauses are kept compact (as below verbosity 5).
+struct option_set {
+  std::vector<std::string> flags;
+  bool common_syntax = false;
+  bool compact = true;
+
+  bool has(const std::string &flag) const {
+    for (const std::string &f : flags)
+      if (f == flag) return true;
+    return false;
+  }
+  std::string text() const {
+    std::string out;
+    for (const std::string &f : flags) out += f + " ";
+    if (common_syntax) out += "-syntax common ";
+    return out + (compact ? "(compact clauses)" : "(clause trees)");
+  }
+};
+
+// Sets what the flag sets, as the options table says.
+void apply_flag(const std::string &flag) {
+#define APPLY_FLAG(option, usage, ...) \
+  if (flag == option) {                \
+    __VA_ARGS__;                       \
+    return;                            \
+  }
+  SEPNF_OPTIONS(SEPNF_NO_ROW, APPLY_FLAG, SEPNF_NO_ROW, SEPNF_NO_ROW)
+#undef APPLY_FLAG
+  throw std::invalid_argument("no flag " + flag);
+}
+
+// Every combination of the preprocessing options, the renaming modes, the
+// two syntaxes and the two ways of keeping clauses.
+std::vector<option_set> all_option_sets() {
+  const char *const passes[] = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf"};
+  const char *const renamings[] = {nullptr, "-reuse_renaming", "-strong_renaming"};
+  std::vector<option_set> sets;
+  for (int chosen = 0; chosen < 32; chosen++)
+    for (const char *renaming : renamings)
+      for (int variant = 0; variant < 4; variant++) {
+        option_set set;
+        for (int p = 0; p < 5; p++)
+          if (chosen & (1 << p)) set.flags.push_back(passes[p]);
+        if (renaming) set.flags.push_back(renaming);
+        set.common_syntax = variant & 1;
+        set.compact = variant & 2;
+        sets.push_back(set);
+      }
+  return sets;
+}
+
+// ---------------------------------------------------------------- the common syntax
+
+// The parsed formula in the common syntax, bracketed throughout; a negated
+// double implication is written as exclusive or.
+std::string common_text(const tree *t) {
+  switch (t->op) {
+    case CONSTANT: return t->index == TRUE_INDEX ? "true" : "false";
+    case PROPOSITION: return find_prop(t->index)->name;
+    case TNOT:
+      if (t->first->op == TIFF)
+        return "(" + common_text(t->first->first) + " ^ " + common_text(t->first->second) + ")";
+      return "!" + common_text(t->first);
+    case TNEXT: return "X " + common_text(t->first);
+    case TALWAYS: return "G " + common_text(t->first);
+    case TSOMETIME: return "F " + common_text(t->first);
+    case TAND:
+    case TOR: {
+      std::string out = "(";
+      for (const formulalist *cell = t->operands; cell; cell = cell->next)
+        out += common_text(cell->formula) + (cell->next ? (t->op == TAND ? " & " : " | ") : "");
+      return out + ")";
+    }
+    default: break;
+  }
+  const char *op = t->op == TIMPLY ? " -> " : t->op == TIFF ? " <-> " : t->op == TUNTIL ? " U " : " W ";
+  return "(" + common_text(t->first) + op + common_text(t->second) + ")";
+}
+
+std::string in_syntax(const std::string &native, bool common) {
+  if (!common) return native;
+  reset_run_state();
+  const std::string text = common_text(parse_formula(native));
+  reset_run_state();
+  return text;
+}
+
+// ---------------------------------------------------------------- clause sets
+
+// A literal as the writer spells it: a name or constant, under not, next
+// and sometime as written.
+struct literal {
+  enum kind_t { ATOM, NOT, NEXT, SOMETIME } kind = ATOM;
+  uint32_t symbol = 0;                // ATOM: a symbol index, or a constant's
+  bool constant = false;              // ATOM: symbol is TRUE_INDEX or FALSE_INDEX
+  std::vector<literal> operand;       // the one operand of the others
+};
+
+struct clause {
+  bool always;
+  std::vector<literal> literals;
+  std::string text;
+};
+
+// Reads the writer's text back, with the names of the symbol table; fresh
+// names stand for the symbols from `numprops` on.
+class clause_reader {
+ public:
+  explicit clause_reader(const std::string &text) : text_(text) {}
+
+  std::vector<clause> clause_set() {
+    std::vector<clause> set;
+    expect("and([");
+    do set.push_back(one_clause());
+    while (take(","));
+    expect("])");
+    if (at_ != text_.size()) fail("text after the clause set");
+    return set;
+  }
+
+ private:
+  clause one_clause() {
+    const size_t begin = at_;
+    clause c;
+    c.always = take("always(");
+    expect("or([");
+    do c.literals.push_back(one_literal());
+    while (take(","));
+    expect("])");
+    if (c.always) expect(")");
+    c.text = text_.substr(begin, at_ - begin);
+    return c;
+  }
+
+  literal one_literal() {
+    for (auto [word, kind] : {std::pair{"not(", literal::NOT}, std::pair{"next(", literal::NEXT},
+                              std::pair{"sometime(", literal::SOMETIME}}) {
+      if (!take(word)) continue;
+      literal l;
+      l.kind = kind;
+      l.operand.push_back(one_literal());
+      expect(")");
+      return l;
+    }
+    size_t end = text_.find_first_of(",)]", at_);
+    const std::string name = text_.substr(at_, end - at_);
+    at_ = end;
+    literal l;
+    if (name == "true" || name == "false") {
+      l.constant = true;
+      l.symbol = name == "true" ? TRUE_INDEX : FALSE_INDEX;
+    } else {
+      l.symbol = symbol_of(name);
+    }
+    return l;
+  }
+
+  uint32_t symbol_of(const std::string &name) {
+    for (uint32_t s = FIRST_INPUT_INDEX; s < numprops; s++)
+      if (find_prop(s)->name == name) return s;
+    const std::string prefix = fresh_prefix;
+    if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > prefix.size())
+      return numprops + static_cast<uint32_t>(std::stoul(name.substr(prefix.size())));
+    fail("unknown name " + name);
+    return 0;
+  }
+
+  bool take(const char *word) {
+    if (text_.compare(at_, std::char_traits<char>::length(word), word) != 0) return false;
+    at_ += std::char_traits<char>::length(word);
+    return true;
+  }
+  void expect(const char *word) {
+    if (!take(word)) fail(std::string("expected ") + word);
+  }
+  [[noreturn]] void fail(const std::string &what) {
+    throw std::runtime_error(what + " at " + std::to_string(at_) + " of " + text_);
+  }
+
+  const std::string &text_;
+  size_t at_ = 0;
+};
+
+// ---------------------------------------------------------------- one translation
+
+// What a translation leaves for the checks.
+struct translation {
+  std::string input;             // the formula as given
+  tree *formula = nullptr;       // a copy of it as parsed, for evaluation
+  uint32_t inputs = 0;           // symbols below this are input names
+  std::string output;            // the writer's text
+  std::vector<clause> clauses;
+  // Fresh symbols whose meaning the renaming table records as formulas of
+  // the input names, with that meaning: the formula, negated when the record
+  // is for the negation.
+  std::map<uint32_t, std::vector<std::pair<const tree *, bool>>> recorded;
+  // Polarities in which each input name occurs in the formula (bit 1
+  // positive, bit 2 negative).
+  std::vector<int> polarities;
+  size_t symbols = 0;             // symbols up to the highest fresh one used
+  std::vector<int> antecedents;   // of each clause, see antecedent()
+  std::vector<uint32_t> absent;   // input names the clause set lost
+};
+
+void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
+  if (t->op == PROPOSITION) seen[t->index] |= polarity > 0 ? 1 : 2;
+  if (t->op == CONSTANT || t->op == PROPOSITION) return;
+  for (const formulalist *cell = t->operands; cell; cell = cell->next)
+    note_polarities(cell->formula, polarity, seen);
+  if (t->op == TIFF) {
+    for (int p : {1, -1}) note_polarities(t->first, p, seen), note_polarities(t->second, p, seen);
+    return;
+  }
+  if (t->first) note_polarities(t->first, t->op == TNOT || t->op == TIMPLY ? -polarity : polarity, seen);
+  if (t->second) note_polarities(t->second, polarity, seen);
+}
+
+// The fresh proposition of a clause whose falsity at a position lets the
+// clause hold there: the one that occurs negated, unless it has fixed
+// values. Throws when the clause is outside the shapes the decision needs.
+int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
+  int found = -1;
+  for (const literal &l : c.literals) {
+    const literal *atom = &l;
+    bool negated = false, below_temporal = false;
+    for (; atom->kind != literal::ATOM; atom = &atom->operand[0]) {
+      if (atom->kind == literal::NOT) negated = !negated;
+      else if (!negated) below_temporal = true;
+    }
+    if (!negated || atom->constant || atom->symbol < inputs || fixed[atom->symbol]) continue;
+    if (below_temporal || atom != &l.operand[0])
+      throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
+    if (found >= 0) throw std::runtime_error("two negated fresh propositions: " + c.text);
+    found = static_cast<int>(atom->symbol);
+  }
+  return found;
+}
+
+// The symbols up to the highest fresh one in the clause set.
+size_t symbol_count(const translation &t) {
+  uint32_t highest = t.inputs;
+  std::function<void(const literal &)> note = [&](const literal &l) {
+    if (l.kind == literal::ATOM) {
+      if (!l.constant && l.symbol >= highest) highest = l.symbol;
+    } else {
+      note(l.operand[0]);
+    }
+  };
+  for (const clause &c : t.clauses)
+    for (const literal &l : c.literals) note(l);
+  return highest + 1;
+}
+
+// The input names that the clause set no longer mentions.
+std::vector<uint32_t> absent_inputs(const translation &t) {
+  std::vector<bool> present(t.inputs, false);
+  std::function<void(const literal &)> note = [&](const literal &l) {
+    if (l.kind == literal::ATOM) {
+      if (!l.constant && l.symbol < t.inputs) present[l.symbol] = true;
+    } else {
+      note(l.operand[0]);
+    }
+  };
+  for (const clause &c : t.clauses)
+    for (const literal &l : c.literals) note(l);
+  std::vector<uint32_t> absent;
+  for (uint32_t s = FIRST_INPUT_INDEX; s < t.inputs; s++)
+    if (!present[s]) absent.push_back(s);
+  return absent;
+}
+
+bool mentions_only_inputs(const tree *t, uint32_t inputs) {
+  if (t->op == PROPOSITION) return t->index < inputs;
+  for (const formulalist *cell = t->operands; cell; cell = cell->next)
+    if (!mentions_only_inputs(cell->formula, inputs)) return false;
+  return (!t->first || mentions_only_inputs(t->first, inputs)) &&
+         (!t->second || mentions_only_inputs(t->second, inputs));
+}
+
+
+// Translates `input` as the driver does under `options` and reads the
+// clause set back. The state of the run stays for the checks, until the next
+// translation resets it.
+translation translate(const std::string &input, const option_set &options) {
+  reset_run_state();
+  for (const std::string &flag : options.flags) apply_flag(flag);
+  translation result;
+  result.input = input;
+  if (options.common_syntax) {
+    common_yy_scan_string(input.c_str());
+    common_yyparse();
+    common_yylex_destroy();
+  } else {
+    parse_formula(input);
+  }
+  if (numerrors) throw std::runtime_error("syntax error in " + input);
+  result.formula = copy_tree(root, 0);
+  result.inputs = numprops;
+  result.polarities.assign(numprops, 0);
+  note_polarities(result.formula, 1, result.polarities);
+
+  choose_fresh_prefix();
+  root = linearise(root, 1);
+  root = input_preprocessing(root);
+  numpropsple = countprops();
+  stop_count_changes();
+  numtemp = numprops + 1;
+  compact_clauses = options.compact;
+  root = get_snf(root);
+
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *stream = open_memstream(&buffer, &size);
+  print_to_file(stream, root);
+  fclose(stream);
+  result.output.assign(buffer, size);
+  free(buffer);
+  result.clauses = clause_reader(result.output).clause_set();
+
+  // A record without a formula describes a negation that is built only for
+  // the reports; no definition takes it. A name with a meaning that mentions
+  // fresh propositions (a formula that a rule built from renamed parts) is
+  // left to the search.
+  std::vector<uint32_t> over_fresh;
+  for (const ren_entry &entry : renaming_table)
+    for (const renamed_formula *r = entry.renamings; r; r = r->next) {
+      if (!r->formula) continue;
+      const uint32_t symbol = static_cast<uint32_t>(r->symbol < 0 ? -r->symbol : r->symbol);
+      result.recorded[symbol].push_back({r->formula, r->symbol < 0});
+      if (!mentions_only_inputs(r->formula, result.inputs)) over_fresh.push_back(symbol);
+    }
+  for (uint32_t symbol : over_fresh) result.recorded.erase(symbol);
+  result.symbols = symbol_count(result);
+  const std::vector<bool> none(result.symbols, false);
+  for (const clause &c : result.clauses) result.antecedents.push_back(antecedent(c, result.inputs, none));
+  result.absent = absent_inputs(result);
+  return result;
+}
+
+// ---------------------------------------------------------------- evaluation on a lasso
+
+// Values of a proposition at the positions of a word, one bit per position.
+using bits = uint64_t;
+
+struct word_bits {
+  const lasso &word;
+  bits all;
+
+  explicit word_bits(const lasso &w) : word(w), all((bits(1) << w.size()) - 1) {}
+
+  // Position i takes the value at its successor.
+  bits next(bits b) const { return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1)); }
+  // The least x with x = b | next(x): the positions from which b lies ahead.
+  bits sometime(bits b) const {
+    for (bits x = 0;;) {
+      bits y = b | next(x);
+      if (y == x) return x;
+      x = y;
+    }
+  }
+};
+
+// The values of every symbol on one word: input names from the word, fresh
+// propositions as the checks set them.
+struct valuation {
+  const word_bits &w;
+  std::vector<bits> values;
+
+  bits of(const literal &l) const {
+    switch (l.kind) {
+      case literal::ATOM:
+        if (l.constant) return l.symbol == TRUE_INDEX ? w.all : 0;
+        return values.at(l.symbol);
+      case literal::NOT: return w.all & ~of(l.operand[0]);
+      case literal::NEXT: return w.next(of(l.operand[0]));
+      case literal::SOMETIME: return w.sometime(of(l.operand[0]));
+    }
+    return 0;
+  }
+  // Positions where the clause holds; an initial clause is read at
+  // position 0 alone and holds, or not, at every position.
+  bits holds(const clause &c) const {
+    bits out = 0;
+    for (const literal &l : c.literals) out |= of(l);
+    if (!c.always) return (out & 1) ? w.all : 0;
+    return out;
+  }
+};
+
+// The outcome of the search for an extension of one word.
+struct extension {
+  bool found;
+  std::string failing;  // when not found: the clause that fails, and why
+};
+
+// Decides whether the word extends to a model of the clause set. `fixed`
+// symbols keep the values given in `v`; every other fresh proposition is
+// searched for. `antecedents` are those of the clauses under `fixed`.
+extension extend(const translation &t, valuation &v, const std::vector<bool> &fixed,
+                 const std::vector<int> &antecedents) {
+  const size_t symbols = v.values.size();
+  for (size_t s = t.inputs; s < symbols; s++)
+    if (!fixed[s]) v.values[s] = v.w.all;
+  // Why a fresh proposition was made false at position 0.
+  std::vector<const clause *> why(symbols, nullptr);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t k = 0; k < t.clauses.size(); k++) {
+      const clause &c = t.clauses[k];
+      const bits fails = v.w.all & ~v.holds(c);
+      if (!fails) continue;
+      if (antecedents[k] < 0) {
+        std::string failing = c.text;
+        for (const literal &l : c.literals)
+          if (l.kind == literal::ATOM && why[l.symbol] && !l.constant && l.symbol >= t.inputs)
+            failing += ", as " + why[l.symbol]->text + " fails at position 0";
+        return {false, failing};
+      }
+      if (fails & 1 && !why[antecedents[k]]) why[antecedents[k]] = &c;
+      v.values[antecedents[k]] &= ~fails;
+      changed = true;
+    }
+  }
+  return {true, ""};
+}
+
+bool holds_at_start(const tree *formula, const lasso &word) { return evaluate_bits(formula, word) & 1; }
+
+// Under pure-literal elimination a model of the clause set need only become
+// a model of the formula once the eliminated names take constant values: a
+// name that occurs in one polarity its pure value, any other either value.
+bool holds_with_constants(const translation &t, lasso word, const std::vector<uint32_t> &absent,
+                          size_t at = 0) {
+  if (at == absent.size()) return holds_at_start(t.formula, word);
+  const uint32_t s = absent[at];
+  const int polarity = t.polarities[s];
+  for (bool value : {false, true}) {
+    if ((polarity == 1 && !value) || (polarity == 2 && value)) continue;
+    for (auto &row : word.letters) row[s] = value;
+    if (holds_with_constants(t, word, absent, at + 1)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- the checks
+
+// Every lasso over the input names with at most `longest` positions, made
+// once for each number of names.
+const std::vector<lasso> &all_words(uint32_t inputs, size_t longest) {
+  static std::map<std::pair<uint32_t, size_t>, std::vector<lasso>> made;
+  std::vector<lasso> &words = made[{inputs, longest}];
+  if (!words.empty()) return words;
+  const size_t names = inputs - FIRST_INPUT_INDEX;
+  for (size_t size = 1; size <= longest; size++)
+    for (size_t loop_start = 0; loop_start < size; loop_start++)
+      for (uint64_t letters = 0; letters < (uint64_t(1) << (names * size)); letters++) {
+        lasso word;
+        word.loop_start = loop_start;
+        for (size_t i = 0; i < size; i++) {
+          std::vector<bool> row(inputs, false);
+          for (size_t n = 0; n < names; n++) row[FIRST_INPUT_INDEX + n] = letters >> (i * names + n) & 1;
+          word.letters.push_back(row);
+        }
+        words.push_back(word);
+      }
+  return words;
+}
+
+valuation values_of(const word_bits &w, size_t symbols) {
+  valuation v{w, std::vector<bits>(symbols, 0)};
+  for (size_t i = 0; i < w.word.size(); i++)
+    for (size_t s = FIRST_INPUT_INDEX; s < w.word.letters[i].size(); s++)
+      if (w.word.letters[i][s]) v.values[s] |= bits(1) << i;
+  return v;
+}
+
+std::string report(const translation &t, const option_set &options, const lasso &word,
+                   const std::string &what) {
+  return "formula:  " + t.input + "\noptions:  " + options.text() + "\nword:     " + lasso_text(word) +
+         "\nclauses:  " + t.output + "\n" + what;
+}
+
+// A word on which the formula holds extends to a model of the clause set,
+// also with the recorded names taking the values of what they stand for.
+// Returns a report of the first failure, or "".
+std::string check_extends(const translation &t, const option_set &options, const lasso &word) {
+  const word_bits w(word);
+  const size_t symbols = t.symbols;
+  valuation v = values_of(w, symbols);
+  std::vector<bool> fixed(symbols, false);
+  extension free = extend(t, v, fixed, t.antecedents);
+  if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
+  if (t.recorded.empty()) return "";
+  valuation named = values_of(w, symbols);
+  for (const auto &[symbol, meanings] : t.recorded) {
+    if (symbol >= symbols) continue;
+    fixed[symbol] = true;
+    bool first = true;
+    for (const auto &[formula, negated] : meanings) {
+      const bits meaning = evaluate_bits(formula, word) ^ (negated ? w.all : 0);
+      if (!first && meaning != named.values[symbol])
+        return report(t, options, word,
+                      "the renaming table gives symbol " + std::to_string(symbol) + " two meanings");
+      named.values[symbol] = meaning;
+      first = false;
+    }
+  }
+  std::vector<int> antecedents;
+  for (const clause &c : t.clauses) antecedents.push_back(antecedent(c, t.inputs, fixed));
+  extension recorded = extend(t, named, fixed, antecedents);
+  if (!recorded.found)
+    return report(t, options, word,
+                  "no model when the renamed formulas' names take their values; fails: " +
+                      recorded.failing);
+  return "";
+}
+
+// Whether the word extends to a model of the clause set; `model`, when
+// given, receives the values of the fresh propositions in the greatest one.
+bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
+  const word_bits w(word);
+  const size_t symbols = t.symbols;
+  valuation v = values_of(w, symbols);
+  if (!extend(t, v, std::vector<bool>(symbols, false), t.antecedents).found) return false;
+  for (size_t s = t.inputs; model && s < symbols; s++) {
+    *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
+    for (size_t i = 0; i < word.size(); i++)
+      if (v.values[s] >> i & 1) *model += std::to_string(i) + (v.values[s] >> (i + 1) ? "," : "");
+    *model += "}";
+  }
+  return true;
+}
+
+// Both directions on one word.
+std::string check_word(const translation &t, const option_set &options, const lasso &word) {
+  if (holds_at_start(t.formula, word)) return check_extends(t, options, word);
+  std::string model;
+  if (!extends(t, word, &model)) return "";
+  if (options.has("-ple") && holds_with_constants(t, word, t.absent)) return "";
+  return report(t, options, word,
+                "a model of the clause set on which the formula is false; fresh propositions true at"
+                " positions:" + model);
+}
+
+const size_t kLongestSearched = 3;
+
+// Both directions on every word up to the searched length, and on random
+// longer words on which the formula holds.
+std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
+  translation t = translate(in_syntax(native, options.common_syntax), options);
+  for (const lasso &word : all_words(t.inputs, kLongestSearched)) {
+    std::string failure = check_word(t, options, word);
+    if (!failure.empty()) return failure;
+  }
+  for (int n = 0; n < 20; n++) {
+    lasso word = random_word(rng);
+    if (word.size() <= kLongestSearched || !holds_at_start(t.formula, word)) continue;
+    std::string failure = check_extends(t, options, word);
+    if (!failure.empty()) return failure;
+  }
+  release_tree(t.formula);
+  return "";
+}
+
+// ---------------------------------------------------------------- the tests
+
+class TranslationMeaning : public RunStateTest {};
+
+// Random formulas over three names, under every option set.
+TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
+  const int kFormulasPerSet = 4;
+  const std::vector<option_set> sets = all_option_sets();
+  size_t checked = 0;
+  for (size_t k = 0; k < sets.size(); k++) {
+    formula_generator formulas(static_cast<uint32_t>(7000 + k));
+    std::mt19937 rng(static_cast<uint32_t>(k));
+    for (int n = 0; n < kFormulasPerSet; n++) {
+      const std::string failure = check_translation(formulas.next(), sets[k], rng);
+      if (!failure.empty()) FAIL() << "option set " << k << ", formula " << n << "\n" << failure;
+      checked++;
+    }
+  }
+  EXPECT_EQ(checked, sets.size() * kFormulasPerSet);
+}
+
+// Formulas whose satisfiability is known: the clause set has a model within
+// the searched length exactly when the formula is satisfiable, under every
+// option set. The satisfiable ones show that the search finds models.
+TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
+  const struct {
+    const char *formula;
+    bool satisfiable;
+  } cases[] = {
+      {"p & [] !p", false},
+      {"[] <> p & <> [] !p", false},
+      {"!(p U q) & q", false},
+      {"(p U q) & [] !q", false},
+      {"[] (p -> O !p) & [] (!p -> O p) & [] (p <-> O p)", false},
+      {"O O p & [] (p -> q) & <> !q & [] !q", false},
+      {"!(p W q) & [] p", false},
+      {"[] p & <> !p", false},
+      {"p U q", true},
+      {"[] (p -> O !p) & [] (!p -> O p) & p", true},
+      {"[] <> p & [] <> !p", true},
+      {"!(p U q) & <> q", true},
+      {"(p W q) & [] !q", true},
+      {"<> [] p & [] (p -> O !p) -> [] q", true},
+      {"O O p & !p & !O p", true},
+      {"[] (p <-> O !p)", true},
+  };
+  for (const option_set &options : all_option_sets()) {
+    for (const auto &c : cases) {
+      translation t = translate(in_syntax(c.formula, options.common_syntax), options);
+      bool found = false;
+      for (const lasso &word : all_words(t.inputs, kLongestSearched))
+        if ((found = extends(t, word))) break;
+      EXPECT_EQ(found, c.satisfiable) << c.formula << "\noptions: " << options.text() << "\nclauses: "
+                                      << t.output;
+      release_tree(t.formula);
+    }
+  }
+}
+
+}  // namespace
