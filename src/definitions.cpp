@@ -15,14 +15,16 @@
 
 uint32_t numdefinitions = 0;
 bool defining = false;
+std::vector<definition_note> *definition_log = nullptr;
 
 // Definitions made by a pass that has not yet added them to the formula,
 // oldest first.
 static std::vector<tree *> waiting;
 
-static uint32_t take_defined_symbol() {
+static uint32_t take_defined_symbol(tree *meaning) {
   uint32_t symbol = numprops + 1 + numdefinitions++;
   insert_pnew_node(symbol)->occurrences = 0;
+  if (definition_log) definition_log->push_back({symbol, copy_tree(meaning, 0)});
   return symbol;
 }
 
@@ -64,7 +66,7 @@ tree *define_iff_operands(tree *formula) {
       if (!operand) continue;
       children.push_back(operand);
       if (node->op != TIFF || is_literal(operand)) continue;
-      uint32_t symbol = take_defined_symbol();
+      uint32_t symbol = take_defined_symbol(operand);
       *side = defined_leaf(symbol, 0);
       (*side)->parent = node;
       tree *iff = create_tree(TIFF, defined_leaf(symbol, 0), operand, nullptr);
@@ -83,7 +85,7 @@ tree *define_iff_operands(tree *formula) {
 // In negation normal form every subformula that is not a literal occurs
 // positively, and d → φ is all a positive occurrence of d needs.
 tree *define_positive(tree *formula, int polarity) {
-  uint32_t symbol = take_defined_symbol();
+  uint32_t symbol = take_defined_symbol(formula);
   tree *not_d = at_polarity(create_tree(TNOT, defined_leaf(symbol, -1), nullptr, nullptr), 1);
   tree *body = at_polarity(create_tree(TOR, nullptr, nullptr, tree_to_list(not_d, formula, TOR)), 1);
   tree *always = at_polarity(create_tree(TALWAYS, finish_node(body), nullptr, nullptr), 1);

@@ -494,6 +494,15 @@ tree *get_antiprenex(tree *node);
 // passes make definitions.
 extern uint32_t numdefinitions;
 extern bool defining;
+// When set, each definition is noted here as it is made: the proposition and
+// a private, unregistered copy of the formula it stands for (its value at
+// every moment is one the proposition can take). Null in a run; the tests of
+// the translation's meaning set it.
+struct definition_note {
+  uint32_t symbol;
+  tree *meaning;
+};
+extern std::vector<definition_note> *definition_log;
 // Before linearisation: every operand of a double implication that is not a
 // literal gives its place to a fresh proposition d, and the formula becomes
 // its conjunction with □(d ↔ φ) for each.

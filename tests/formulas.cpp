@@ -24,7 +24,7 @@ void reset_run_state() {
 #define RESET_SETTING(global, initial) global = initial;
   SEPNF_OPTIONS(RESET_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef RESET_SETTING
-  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = 0;
+  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = numdefinitions = 0;
   numlines = numcolumns = 1;
   numprops = FIRST_INPUT_INDEX;
   fresh_prefix = "nnv";

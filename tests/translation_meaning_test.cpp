@@ -79,14 +79,14 @@ void apply_flag(const std::string &flag) {
 // Every combination of the preprocessing options, the renaming modes, the
 // two syntaxes and the two ways of keeping clauses.
 std::vector<option_set> all_option_sets() {
-  const char *const passes[] = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf"};
+  const char *const passes[] = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-define"};
   const char *const renamings[] = {nullptr, "-reuse_renaming", "-strong_renaming"};
   std::vector<option_set> sets;
-  for (int chosen = 0; chosen < 32; chosen++)
+  for (int chosen = 0; chosen < 64; chosen++)
     for (const char *renaming : renamings)
       for (int variant = 0; variant < 4; variant++) {
         option_set set;
-        for (int p = 0; p < 5; p++)
+        for (int p = 0; p < 6; p++)
           if (chosen & (1 << p)) set.flags.push_back(passes[p]);
         if (renaming) set.flags.push_back(renaming);
         set.common_syntax = variant & 1;
@@ -247,6 +247,11 @@ struct translation {
   size_t symbols = 0;             // symbols up to the highest fresh one used
   std::vector<int> antecedents;   // of each clause, see antecedent()
   std::vector<uint32_t> absent;   // input names the clause set lost
+  // Under -define: each defined proposition with what it stands for, in the
+  // order made (the formulas live until the next translation), and which
+  // symbols they are.
+  std::vector<definition_note> definitions;
+  std::vector<bool> defined;
 };
 
 void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
@@ -347,11 +352,18 @@ translation translate(const std::string &input, const option_set &options) {
   note_polarities(result.formula, 1, result.polarities);
 
   choose_fresh_prefix();
+  static std::vector<definition_note> noted;
+  for (const definition_note &d : noted) release_tree(d.meaning);
+  noted.clear();
+  definition_log = &noted;
+  if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   root = input_preprocessing(root);
+  definition_log = nullptr;
+  result.definitions = noted;
   numpropsple = countprops();
   stop_count_changes();
-  numtemp = numprops + 1;
+  numtemp = numprops + 1 + numdefinitions;
   compact_clauses = options.compact;
   root = get_snf(root);
 
@@ -378,8 +390,11 @@ translation translate(const std::string &input, const option_set &options) {
     }
   for (uint32_t symbol : over_fresh) result.recorded.erase(symbol);
   result.symbols = symbol_count(result);
-  const std::vector<bool> none(result.symbols, false);
-  for (const clause &c : result.clauses) result.antecedents.push_back(antecedent(c, result.inputs, none));
+  result.defined.assign(result.symbols, false);
+  for (const definition_note &d : result.definitions)
+    if (d.symbol < result.symbols) result.defined[d.symbol] = true;
+  for (const clause &c : result.clauses)
+    result.antecedents.push_back(antecedent(c, result.inputs, result.defined));
   result.absent = absent_inputs(result);
   return result;
 }
@@ -521,6 +536,26 @@ valuation values_of(const word_bits &w, size_t symbols) {
   return v;
 }
 
+// The input names from the word, and each defined proposition the values of
+// what it stands for. A definition's formula may mention propositions
+// defined before or after it, never itself through them, so as many rounds
+// as there are definitions settle every value.
+valuation start_values(const translation &t, const word_bits &w) {
+  valuation v = values_of(w, t.symbols);
+  if (t.definitions.empty()) return v;
+  lasso word = w.word;
+  size_t width = t.symbols;
+  for (const definition_note &d : t.definitions) width = std::max<size_t>(width, d.symbol + 1);
+  for (auto &row : word.letters) row.resize(width, false);
+  for (size_t round = 0; round < t.definitions.size(); round++)
+    for (const definition_note &d : t.definitions) {
+      const bits meaning = evaluate_bits(d.meaning, word);
+      for (size_t i = 0; i < word.size(); i++) word.letters[i][d.symbol] = meaning >> i & 1;
+      if (d.symbol < t.symbols) v.values[d.symbol] = meaning;
+    }
+  return v;
+}
+
 std::string report(const translation &t, const option_set &options, const lasso &word,
                    const std::string &what) {
   return "formula:  " + t.input + "\noptions:  " + options.text() + "\nword:     " + lasso_text(word) +
@@ -533,12 +568,12 @@ std::string report(const translation &t, const option_set &options, const lasso 
 std::string check_extends(const translation &t, const option_set &options, const lasso &word) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = values_of(w, symbols);
-  std::vector<bool> fixed(symbols, false);
+  valuation v = start_values(t, w);
+  std::vector<bool> fixed = t.defined;
   extension free = extend(t, v, fixed, t.antecedents);
   if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
   if (t.recorded.empty()) return "";
-  valuation named = values_of(w, symbols);
+  valuation named = start_values(t, w);
   for (const auto &[symbol, meanings] : t.recorded) {
     if (symbol >= symbols) continue;
     fixed[symbol] = true;
@@ -567,8 +602,8 @@ std::string check_extends(const translation &t, const option_set &options, const
 bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = values_of(w, symbols);
-  if (!extend(t, v, std::vector<bool>(symbols, false), t.antecedents).found) return false;
+  valuation v = start_values(t, w);
+  if (!extend(t, v, t.defined, t.antecedents).found) return false;
   for (size_t s = t.inputs; model && s < symbols; s++) {
     *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
     for (size_t i = 0; i < word.size(); i++)
