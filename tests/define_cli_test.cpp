@@ -429,6 +429,73 @@ TEST(ClauseSetChecker, DecidesSmallClauseSets) {
 
 // ---------------------------------------------------------------- translations
 
+// Whole outputs: the definitions take the fresh propositions after the start
+// proposition, in the order made, under the fresh-name rule; the statistics
+// count them with the renamings.
+TEST(Define, ClauseSets) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"-syntax", "common", "-f", "a ^ b ^ c"},
+       "and([always(or([not(c),not(nnv0),not(nnv1)])),always(or([c,nnv1,not(nnv0)])),"
+       "always(or([not(a),not(b),not(nnv5)])),always(or([a,b,not(nnv5)])),"
+       "always(or([nnv5,not(nnv1),not(nnv2)])),always(or([b,not(a),not(nnv4)])),"
+       "always(or([a,not(b),not(nnv4)])),always(or([nnv1,nnv4,not(nnv2)])),"
+       "always(or([not(nnv3),next(nnv2)])),always(or([not(nnv3),next(nnv3)])),"
+       "always(or([nnv3,not(nnv0)])),always(or([nnv2,not(nnv0)])),or([nnv0])]).",
+       ""},
+      // the negated until's right operand: e W (e & !a) with [](e -> !(b & c))
+      {{"-f", "!(a U (b & c))"},
+       "and([always(or([not(b),not(c),not(nnv4)])),always(or([nnv4,not(nnv1),not(nnv6)])),"
+       "always(or([not(nnv5),next(nnv6)])),always(or([not(nnv5),next(nnv5)])),"
+       "always(or([nnv5,not(nnv0)])),always(or([nnv4,not(nnv0),not(nnv1)])),"
+       "always(or([nnv1,not(nnv2)])),always(or([not(a),not(nnv2)])),"
+       "always(or([not(nnv3),next(nnv2),next(nnv3)])),always(or([not(nnv3),next(nnv1),next(nnv2)])),"
+       "always(or([nnv2,nnv3,not(nnv0)])),always(or([nnv1,nnv2,not(nnv0)])),or([nnv0])]).",
+       ""},
+      // anti-prenex: (a U d) & (b U d) with [](d -> X c)
+      {{"-f", "(a & b) U O c", "-aprenex"},
+       "and([always(or([not(nnv1),not(nnv5),next(c)])),always(or([not(nnv4),next(nnv5)])),"
+       "always(or([not(nnv4),next(nnv4)])),always(or([nnv4,not(nnv0)])),"
+       "always(or([not(nnv0),not(nnv1),next(c)])),always(or([not(nnv3),next(nnv1),next(nnv3)])),"
+       "always(or([not(nnv3),next(a),next(nnv1)])),always(or([nnv1,nnv3,not(nnv0)])),"
+       "always(or([a,nnv1,not(nnv0)])),always(or([not(nnv0),sometime(nnv1)])),"
+       "always(or([not(nnv2),next(nnv1),next(nnv2)])),always(or([not(nnv2),next(b),next(nnv1)])),"
+       "always(or([nnv1,nnv2,not(nnv0)])),always(or([b,nnv1,not(nnv0)])),"
+       "always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
+       ""},
+      // an input name like a fresh one: the definitions move aside with the rest
+      {{"-syntax", "common", "-f", "nnv0 ^ (a & b)"},
+       "and([always(or([not(nnv0),not(nnv_0),not(nnv_1)])),always(or([nnv0,nnv_1,not(nnv_0)])),"
+       "always(or([not(a),not(b),not(nnv_5)])),always(or([nnv_1,nnv_5,not(nnv_2)])),"
+       "always(or([a,not(nnv_4)])),always(or([b,not(nnv_4)])),"
+       "always(or([nnv_4,not(nnv_1),not(nnv_2)])),always(or([not(nnv_3),next(nnv_2)])),"
+       "always(or([not(nnv_3),next(nnv_3)])),always(or([nnv_3,not(nnv_0)])),"
+       "always(or([nnv_2,not(nnv_0)])),or([nnv_0])]).",
+       ""},
+      // release read as !(!a U !(b | c)); one definition and three renamings
+      {{"-syntax", "common", "-f", "a R (b | c)", "-isnf", "-v", "1"},
+       "and([always(or([b,c,not(nnv4)])),always(or([nnv4,not(nnv1)])),always(or([nnv1,not(nnv2)])),"
+       "always(or([a,not(nnv2)])),always(or([not(nnv3),next(nnv2),next(nnv3)])),"
+       "always(or([not(nnv3),next(nnv1),next(nnv2)])),always(or([nnv2,nnv3,not(nnv0)])),"
+       "always(or([nnv1,nnv2,not(nnv0)])),or([nnv0])]).",
+       "Stats: 3, 3, 5, 0, 0\n"},
+  };
+  for (const Case &c : cases) {
+    CliRun run{c.args, "", ""};
+    run.args.insert(run.args.end(), {"-define", "-o", "@out"});
+    const CliResult result = run_cli(run);
+    SCOPED_TRACE(c.args[c.args.size() > 2 && c.args[0] == "-syntax" ? 3 : 1]);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.file, c.file);
+  }
+}
+
 TEST(Define, KeepsSatisfiability) {
   struct Case {
     const char *formula;  // in the common syntax
