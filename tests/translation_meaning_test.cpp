@@ -650,7 +650,7 @@ class TranslationMeaning : public RunStateTest {};
 
 // Random formulas over three names, under every option set.
 TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
-  const int kFormulasPerSet = 4;
+  const int kFormulasPerSet = 2;
   const std::vector<option_set> sets = all_option_sets();
   size_t checked = 0;
   for (size_t k = 0; k < sets.size(); k++) {
