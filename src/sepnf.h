@@ -403,6 +403,7 @@ int yyparse();
 void yyerror(const char *message);
 int yylex_destroy();
 struct yy_buffer_state;
+yy_buffer_state *yy_scan_string(const char *text);
 yy_buffer_state *yy_scan_bytes(const char *bytes, int length);
 extern FILE *yyin;
 // Shared by the scanners. Reads a block of input; a failed read names the
@@ -430,6 +431,7 @@ int common_yylex();
 int common_yyparse();
 void common_yyerror(const char *message);
 int common_yylex_destroy();
+yy_buffer_state *common_yy_scan_string(const char *text);
 yy_buffer_state *common_yy_scan_bytes(const char *bytes, int length);
 extern FILE *common_yyin;
 
