@@ -148,7 +148,8 @@ void take_verbosity(run_setup *, const char *value) {
 const char USAGE[] =
     "Usage: sepnf [options]\n"
     "Translates one LTL formula into a clause set in separated normal form.\n"
-    "The formula is the -f text, else the -i file, else standard input. The\n"
+    "The formula is the -f text, else the -i file, else standard input; with\n"
+    "-F, each line of a list is a formula, translated as a run of its own. The\n"
     "clause set is written only with -o: to the file, or with -o - to standard\n"
     "output. Reports go to standard output, errors to standard error.\n"
     "\n"

@@ -179,7 +179,7 @@ struct ren_entry {
   VALUE("-f", "  -f TEXT            the formula is TEXT\n", take_formula_text)                    \
   VALUE("-i", "  -i FILE            read the formula from FILE\n", take_input_file)               \
   VALUE("-F",                                                                                     \
-        "  -F FILE            translate each line of FILE (- for standard input) on its own\n",   \
+        "  -F FILE            each line of FILE (- for standard input) is a formula\n",           \
         take_formula_list)                                                                        \
   VALUE("-o",                                                                                     \
         "  -o FILE            write the clause set to FILE when the run succeeds\n"               \
