@@ -257,7 +257,8 @@ void parse(const run_setup *setup) {
     else if (setup->input_file) common_yyin = setup->input_file;
     result = common_yyparse();
   } else {
-    if (setup->formula_text) yy_scan_bytes(setup->formula_text, static_cast<int>(setup->formula_length));
+    if (setup->formula_text)
+      yy_scan_bytes(setup->formula_text, static_cast<int>(setup->formula_length));
     else if (setup->input_file) yyin = setup->input_file;
     result = yyparse();
   }
@@ -359,9 +360,9 @@ void run_on_sized_stack(run_setup *setup, size_t depth) {
 
 run_setup setup;
 
-void translate_one(run_setup *run) {
-  parse(run);
-  run_on_sized_stack(run, tree_depth(root));
+void translate_one() {
+  parse(&setup);
+  run_on_sized_stack(&setup, tree_depth(root));
 }
 
 // A formula of a list, in its own process: the run that "-f TEXT -o OUTPUT"
@@ -374,7 +375,7 @@ void translate_one(run_setup *run) {
     take_output_file(&setup, output);
     setup.output.ends_line = true;  // only standard output takes it
   }
-  translate_one(&setup);
+  translate_one();
   exit(0);
 }
 
@@ -389,6 +390,6 @@ int main(int argc, char **argv) {
     setup.list.common_syntax = setup.common_syntax;
     translate_list(&setup.list, translate_list_formula);
   }
-  translate_one(&setup);
+  translate_one();
   return 0;
 }
