@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds (installing what is missing) and runs every test.
+# Builds everything (installing what is missing, GoogleTest and groff among
+# it) and runs every test.
 #   ./test.sh              in build/
 #   ./test.sh --sanitize   in build-asan/, under AddressSanitizer + UBSan
 set -euo pipefail
@@ -7,5 +8,5 @@ cd "$(dirname "$0")"
 
 dir=build
 [ "${1:-}" = "--sanitize" ] && dir=build-asan
-./build.sh "$@"
+./build.sh --everything "$@"
 ctest --test-dir "$dir" --output-on-failure -j2

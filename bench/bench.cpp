@@ -9,13 +9,15 @@
 // possible reading of it.
 //
 // Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades | --define]
-//                    [--runs N] [--timeout SECONDS]
+//                    [--runs N] [--timeout SECONDS] [--lists N]
 // Without a path the binary next to this one is used, then build/sepnf.
 // --large runs the conjunction family at 10,000,000 nodes only.
 // --runs N runs each size of a family N times and reports the run of median
 // wall time (3 by default, 1 with --large).
 // --cascades runs only the families of many small rounds (see below).
 // --define runs only the families that -define keeps linear, with it.
+// --lists N runs only N small formulas: as N separate processes, and as one
+// list ("-F") with -j 1 and with -j 2.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -212,7 +214,9 @@ Measure run_program(const std::vector<const char *> &argv, const std::string &ou
   Measure m;
   int status = 0;
   rusage usage{};
-  // Polls so that a run that went quadratic can be stopped.
+  // Polls so that a run that went quadratic can be stopped; briefly at first,
+  // so that a run of a few milliseconds is not timed to the next millisecond.
+  useconds_t pause = 50;
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (now() - start > timeout) {
       kill(pid, SIGKILL);
@@ -220,7 +224,8 @@ Measure run_program(const std::vector<const char *> &argv, const std::string &ou
       m.failure = "timeout";
       return m;
     }
-    usleep(1000);
+    usleep(pause);
+    pause = std::min<useconds_t>(2 * pause, 1000);
   }
   m.seconds = now() - start;
   m.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
@@ -408,6 +413,53 @@ void bench_cascade(const Cascade &family, const std::vector<long> &sizes, const 
   }
 }
 
+// One small formula of a list; `i` varies the names and the operators.
+std::string small_formula(long i) {
+  static const char *const kOperators[] = {"&", "|", "->", "U", "W"};
+  return "[](" + indexed("p", i % 10) + " " + kOperators[i % 5] + " O q) & <>(" +
+         indexed("r", i % 7) + " U s)";
+}
+
+void print_list_row(const char *how, const Measure &m, long count) {
+  if (!m.ok) {
+    printf("%-22s %s\n", how, m.failure.c_str());
+    return;
+  }
+  printf("%-22s %9.2f %9.2f %12.3f\n", how, m.seconds, m.cpu_seconds, 1000 * m.seconds / count);
+  fflush(stdout);
+}
+
+// The clause sets go to standard output, /dev/null here, so that what is
+// measured is the translator's and not the file system's work.
+void bench_lists(const std::string &sepnf, const std::string &dir, long count, double timeout) {
+  const std::string list = dir + "/list.ltl";
+  std::string text;
+  for (long i = 0; i < count; i++) text += small_formula(i) + "\n";
+  write_file(list, text);
+  printf("\n%ld small formulas, clause sets to standard output\n%-22s %9s %9s %12s\n", count,
+         "how", "wall s", "CPU s", "ms/formula");
+  Measure separate;
+  separate.ok = true;
+  double start = now();
+  for (long i = 0; i < count && separate.ok; i++) {
+    const std::string formula = small_formula(i);
+    Measure m = run_program({sepnf.c_str(), "-f", formula.c_str(), "-o", "-", nullptr}, "/dev/null",
+                            timeout);
+    separate.ok = m.ok;
+    separate.failure = m.failure;
+    separate.cpu_seconds += m.cpu_seconds;
+  }
+  separate.seconds = now() - start;
+  print_list_row("separate processes", separate, count);
+  for (const char *jobs : {"1", "2"}) {
+    const std::string how = std::string("-F, -j ") + jobs;
+    Measure m = run_program({sepnf.c_str(), "-F", list.c_str(), "-o", "-", "-j", jobs, nullptr},
+                            "/dev/null", timeout);
+    print_list_row(how.c_str(), m, count);
+  }
+  unlink(list.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -418,6 +470,7 @@ int main(int argc, char **argv) {
   double timeout = 300;
   bool quick = false, cascades_only = false, define_only = false;
   int runs = 0;  // 0: the default for the kind of run
+  long lists = 0;  // formulas of the list run; 0 for the families
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--quick")) quick = true, targets = {1000, 4000, 16000};
     else if (!strcmp(argv[i], "--large")) large = true;
@@ -425,6 +478,7 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--define")) define_only = true;
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else if (!strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
+    else if (!strcmp(argv[i], "--lists") && i + 1 < argc) lists = std::max(1L, atol(argv[++i]));
     else sepnf = argv[i];
   }
   if (access(sepnf.c_str(), X_OK) != 0) {
@@ -438,7 +492,9 @@ int main(int argc, char **argv) {
   }
   const std::string dir = pattern;
   printf("binary: %s\nscanner: %s\n", sepnf.c_str(), scanner.c_str());
-  if (large) {
+  if (lists) {
+    bench_lists(sepnf, dir, lists, std::max(timeout, 3600.0));
+  } else if (large) {
     timeout = std::max(timeout, 1800.0);
     bench_family(kFamilies[0], kOptionSets, sepnf, scanner, dir, {10000000}, runs ? runs : 1,
                  timeout);

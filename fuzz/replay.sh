@@ -7,7 +7,8 @@
 #   fuzz/replay.sh [FILE...]
 # A corpus entry runs on the option sets that fuzz/corpus_kept names for it,
 # whose coverage it keeps (on every set when it is not listed); every other
-# input runs on every set.
+# input runs on every set, and once more read as a list of formulas, one per
+# line (-F FILE -o -), which forks a translation for each line.
 # A run fails on a sanitizer report, a signal, a time-out (REPLAY_TIMEOUT
 # seconds, default 60) or an exit status other than 0 (translated or
 # preprocessed), 1 (the parser's stack exhausted), 2 (unreadable input) and 3
@@ -30,12 +31,17 @@ if [ -f "$here/corpus_kept" ]; then
   while read -r name indexes; do kept[$name]=" $indexes "; done <"$here/corpus_kept"
 fi
 
-# One run: FILE under the option set FLAGS. Prints a line for a failure.
+# One run: FILE under the option set FLAGS, or as a list when FLAGS is -F.
+# Prints a line for a failure.
 replay_one() {
-  local file=$1 flags=$2 err status=0
+  local file=$1 flags=$2 err status=0 input=(-i "$1" -o /dev/null)
+  if [ "$flags" = -F ]; then
+    input=(-F "$file" -o -)
+    flags=
+  fi
   err=$(mktemp)
   # shellcheck disable=SC2086 # the option set splits into its options
-  timeout -k 5 "${REPLAY_TIMEOUT:-60}" "$binary" -i "$file" -o /dev/null $flags \
+  timeout -k 5 "${REPLAY_TIMEOUT:-60}" "$binary" "${input[@]}" $flags \
     >/dev/null 2>"$err" </dev/null || status=$?
   if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$err"; then
     echo "FAIL sanitizer report: $file [$flags]"
@@ -63,6 +69,7 @@ for file in "$@"; do
     fi
     printf '%s\0%s\0' "$file" "${sets[index]}"
   done
+  [ "${file%/*}" = "$here/corpus" ] || printf '%s\0%s\0' "$file" -F
 done >"$runs"
 report=$(xargs -0 -n 2 -P "$(nproc)" bash -c 'replay_one "$1" "$2"' replay <"$runs")
 failures=$(grep -c '^FAIL' <<<"$report" || true)

@@ -1,10 +1,14 @@
 // Driver: reads the command line, parses the formula, then runs every stage
-// on a thread whose stack is sized from the depth of the formula read.
+// on a thread whose stack is sized from the depth of the formula read. With
+// "-F" it hands a list of formulas to translate_list, which runs the same
+// pipeline for each formula in a child process.
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -20,10 +24,18 @@ constexpr int SYNTAX_ERROR_STATUS = 3;
 // Where the formula comes from and where the clause set goes.
 struct run_setup {
   FILE *input_file;      // stream of the last "-i", null without one
-  char *formula_text;    // copy of the last "-f" text, null without one
+  char *formula_text;    // the last "-f" text, or a formula of the list;
+                         // null without one
+  size_t formula_length;
   output_file output;    // the last "-o"
   bool common_syntax;    // the last "-syntax" chose the common LTL syntax
+  bool lists;            // "-F" is on the command line
+  FILE *list_file;       // stream of the last "-F" file, never read itself
+  formula_list list;     // the last "-F", its "-o" pattern and "-j"
 };
+
+// The most formulas "-j" translates at a time.
+constexpr long MOST_JOBS = 128;
 
 // The stages recurse over the depth of the formula; let the stack grow as
 // far as the hard limit allows.
@@ -62,13 +74,27 @@ FILE *open_input(const char *name) {
 // ---------------------------------------------------------------- option handlers
 // The table of options in sepnf.h names these.
 
+// "-f" and "-i" name the one formula of a run; a list has its own.
+void refuse_with_list(const run_setup *setup, const char *option) {
+  if (setup->lists) command_line_error("\n Option cannot be used with -F: %s\n", option);
+}
+
 void take_input_file(run_setup *setup, const char *value) {
+  refuse_with_list(setup, "-i");
   if (setup->input_file) fclose(setup->input_file);
   setup->input_file = open_input(value);
   input_name = value;
 }
 
+// With a list, "-o" is a pattern that names one file per formula, or "-".
+void take_output_pattern(run_setup *setup, const char *value) {
+  if (strcmp(value, "-") && !strstr(value, "%L") && !strstr(value, "%N"))
+    command_line_error("\n Output pattern has neither %%L nor %%N: %s\n", value);
+  setup->list.pattern = value;
+}
+
 void take_output_file(run_setup *setup, const char *value) {
+  if (setup->lists) return take_output_pattern(setup, value);
   int error = choose_output_file(&setup->output, value);
   if (error) {
     printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
@@ -77,8 +103,35 @@ void take_output_file(run_setup *setup, const char *value) {
 }
 
 void take_formula_text(run_setup *setup, const char *value) {
+  refuse_with_list(setup, "-f");
   free(setup->formula_text);
   setup->formula_text = copy_text(value);
+  setup->formula_length = strlen(value);
+}
+
+void take_formula_list(run_setup *setup, const char *value) {
+  if (setup->list_file) fclose(setup->list_file);
+  setup->list_file = nullptr;
+  if (!strcmp(value, "-")) {
+    setup->list.fd = STDIN_FILENO;
+    setup->list.name = "standard input";
+  } else {
+    // Only the descriptor is read, never the stream (see formula_list).
+    setup->list_file = open_input(value);
+    setup->list.fd = fileno(setup->list_file);
+    setup->list.name = value;
+  }
+}
+
+void take_jobs(run_setup *setup, const char *value) {
+  if (!setup->lists) command_line_error("\n Option requires -F: %s\n", "-j");
+  char *end;
+  errno = 0;
+  long jobs = strtol(value, &end, 10);
+  if (!isdigit(static_cast<unsigned char>(value[0])) || *end || errno || jobs < 1 ||
+      jobs > MOST_JOBS)
+    command_line_error("\n Invalid number of jobs: %s\n", value);
+  setup->list.jobs = static_cast<int32_t>(jobs);
 }
 
 void take_syntax(run_setup *setup, const char *value) {
@@ -95,7 +148,8 @@ void take_verbosity(run_setup *, const char *value) {
 const char USAGE[] =
     "Usage: sepnf [options]\n"
     "Translates one LTL formula into a clause set in separated normal form.\n"
-    "The formula is the -f text, else the -i file, else standard input. The\n"
+    "The formula is the -f text, else the -i file, else standard input; with\n"
+    "-F, each line of a list is a formula, translated as a run of its own. The\n"
     "clause set is written only with -o: to the file, or with -o - to standard\n"
     "output. Reports go to standard output, errors to standard error.\n"
     "\n"
@@ -164,7 +218,19 @@ FILE *input_stream(const run_setup *setup) {
   return setup->input_file ? setup->input_file : stdin;
 }
 
+// Whether "-F" is one of the options (not the value of another): options
+// that depend on it are read accordingly wherever they stand.
+bool names_a_list(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "-F")) return true;
+    if (takes_value(argv[i])) ++i;
+  }
+  return false;
+}
+
 void read_command_line(run_setup *setup, int argc, char **argv) {
+  setup->lists = names_a_list(argc, argv);
+  setup->list.jobs = 1;
   for (int i = 1; i < argc; ++i) {
     const char *option = argv[i];
     if (takes_value(option)) {
@@ -174,6 +240,7 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
       command_line_error("\n Unknown flag: %s\n", option);
     }
   }
+  if (setup->lists) return;
   // Replacing the file that is still to be read would lose the formula.
   FILE *input = input_stream(setup);
   if (input && output_is_file_of(&setup->output, fileno(input)))
@@ -185,11 +252,13 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
 void parse(const run_setup *setup) {
   int result;
   if (setup->common_syntax) {
-    if (setup->formula_text) common_yy_scan_string(setup->formula_text);
+    if (setup->formula_text)
+      common_yy_scan_bytes(setup->formula_text, static_cast<int>(setup->formula_length));
     else if (setup->input_file) common_yyin = setup->input_file;
     result = common_yyparse();
   } else {
-    if (setup->formula_text) yy_scan_string(setup->formula_text);
+    if (setup->formula_text)
+      yy_scan_bytes(setup->formula_text, static_cast<int>(setup->formula_length));
     else if (setup->input_file) yyin = setup->input_file;
     result = yyparse();
   }
@@ -290,15 +359,38 @@ void run_on_sized_stack(run_setup *setup, size_t depth) {
   run(setup);
 }
 
+run_setup setup;
+
+void translate_one() {
+  parse(&setup);
+  run_on_sized_stack(&setup, tree_depth(root));
+}
+
+// A formula of a list, in its own process: the run that "-f TEXT -o OUTPUT"
+// with the other options of the command line would be.
+[[noreturn]] void translate_list_formula(const char *text, size_t length, const char *output) {
+  setup.formula_text = const_cast<char *>(text);
+  setup.formula_length = length;
+  if (output) {
+    setup.lists = false;  // the name is the output itself now
+    take_output_file(&setup, output);
+    setup.output.ends_line = true;  // only standard output takes it
+  }
+  translate_one();
+  exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   // Library containers report exhausted memory like every other allocation.
   std::set_new_handler(out_of_memory);
   raise_stack_limit();
-  static run_setup setup{};
   read_command_line(&setup, argc, argv);
-  parse(&setup);
-  run_on_sized_stack(&setup, tree_depth(root));
+  if (setup.lists) {
+    setup.list.common_syntax = setup.common_syntax;
+    translate_list(&setup.list, translate_list_formula);
+  }
+  translate_one();
   return 0;
 }

@@ -89,12 +89,14 @@ int choose_new_file(output_file *out, const char *name) {
   exit(1);
 }
 
-// Writes the text and pushes it out of the stream's buffer; 0 or the error.
-int write_text(FILE *stream, tree *clause_set) {
+// Writes the text, and a line break after it when asked, and pushes it out
+// of the stream's buffer; 0 or the error.
+int write_text(FILE *stream, tree *clause_set, bool ends_line = false) {
   errno = 0;
   if (clause_set) {
     print_to_file(stream, clause_set);
     fputc('.', stream);
+    if (ends_line) fputc('\n', stream);
   }
   if (fflush(stream) != 0 || ferror(stream)) return errno ? errno : EIO;
   return 0;
@@ -156,10 +158,10 @@ int choose_output_file(output_file *out, const char *name) {
   free(out->name);
   free(out->path);
   if (!strcmp(name, "-")) {
-    *out = output_file{STANDARD_OUTPUT, copy_text("standard output"), nullptr, stdout};
+    *out = output_file{STANDARD_OUTPUT, copy_text("standard output"), nullptr, stdout, false};
     return 0;
   }
-  *out = output_file{NO_OUTPUT, copy_text(name), nullptr, nullptr};
+  *out = output_file{NO_OUTPUT, copy_text(name), nullptr, nullptr, false};
   errno = 0;
   struct stat target;
   if (stat(name, &target) == 0) {
@@ -185,7 +187,7 @@ void write_output_file(output_file *out, tree *clause_set) {
     int error = close_stream(out->stream, write_text(out->stream, clause_set));
     if (error) write_failure(out, error);
   } else if (out->kind == STANDARD_OUTPUT) {
-    int error = write_text(stdout, clause_set);
+    int error = write_text(stdout, clause_set, out->ends_line);
     if (error) write_failure(out, error);
   }
 }

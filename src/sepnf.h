@@ -179,10 +179,15 @@ struct ren_entry {
   SETTING(define_copies, 0)                                                                       \
   VALUE("-f", "  -f TEXT            the formula is TEXT\n", take_formula_text)                    \
   VALUE("-i", "  -i FILE            read the formula from FILE\n", take_input_file)               \
+  VALUE("-F",                                                                                     \
+        "  -F FILE            each line of FILE (- for standard input) is a formula\n",           \
+        take_formula_list)                                                                        \
   VALUE("-o",                                                                                     \
         "  -o FILE            write the clause set to FILE when the run succeeds\n"               \
-        "  -o -               write the clause set to standard output\n",                         \
+        "  -o -               write the clause set to standard output\n"                          \
+        "  -o PATTERN         with -F: one file per formula, %L its line, %N its number\n",       \
         take_output_file)                                                                         \
+  VALUE("-j", "  -j N               with -F: translate up to N formulas at a time\n", take_jobs)  \
   VALUE("-syntax", "  -syntax NAME       input syntax: native (the default) or common LTL\n",     \
         take_syntax)                                                                              \
   VALUE("-v", "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",    \
@@ -402,6 +407,7 @@ void yyerror(const char *message);
 int yylex_destroy();
 struct yy_buffer_state;
 yy_buffer_state *yy_scan_string(const char *text);
+yy_buffer_state *yy_scan_bytes(const char *bytes, int length);
 extern FILE *yyin;
 // Shared by the scanners. Reads a block of input; a failed read names the
 // input and the reason and ends the run with status 2.
@@ -429,6 +435,7 @@ int common_yyparse();
 void common_yyerror(const char *message);
 int common_yylex_destroy();
 yy_buffer_state *common_yy_scan_string(const char *text);
+yy_buffer_state *common_yy_scan_bytes(const char *bytes, int length);
 extern FILE *common_yyin;
 
 // ---------------------------------------------------------------- reports and writer
@@ -451,6 +458,8 @@ struct output_file {
   char *name;            // as named on the command line, for messages
   char *path;            // FILE_OUTPUT: the file that takes the content
   FILE *stream;          // STREAM_OUTPUT: open since the command line
+  bool ends_line;        // STANDARD_OUTPUT for a formula of a list: a line
+                         // break follows the clause set
 };
 
 // Takes `name` as the output, in place of an earlier one, after checking
@@ -462,6 +471,29 @@ int output_is_file_of(const output_file *out, int fd);
 // Gives the output its content: the clause set and ".", or nothing when
 // `clause_set` is null. A failed write or close ends the run with status 1.
 void write_output_file(output_file *out, tree *clause_set);
+
+// ---------------------------------------------------------------- formula lists
+// "-F": a list of formulas, one per line. Each formula is translated in a
+// process of its own, forked from the driver before anything is parsed, so
+// that it runs the one-formula pipeline exactly as a separate run would; the
+// driver relays each one's standard output and error in list order.
+struct formula_list {
+  int fd;                // the list; read with read(2) only, never through
+                         // stdio, whose exit() in a child would move the
+                         // shared file offset
+  const char *name;      // for messages: the file, or "standard input"
+  const char *pattern;   // the "-o" value, or null without one
+  int32_t jobs;          // formulas translated at a time
+  bool common_syntax;    // which comments make a line one to skip
+};
+// Translates `length` bytes at `text` in the child of one formula, writing
+// the clause set to `output` (a name from the pattern, "-", or null for no
+// output); ends the process.
+using translate_formula = void (*)(const char *text, size_t length, const char *output);
+// Translates every formula of the list, at most `jobs` at a time, and ends
+// the run: status 0 when every formula was translated, else the status of the
+// first that was not.
+[[noreturn]] void translate_list(const formula_list *list, translate_formula translate);
 
 // ---------------------------------------------------------------- preprocessing
 tree *linearise(tree *node, int polarity);

@@ -87,8 +87,13 @@ CliResult run_cli(const CliRun &run) {
   result.out = read_file(dir + "/stdout");
   result.err = read_file(dir + "/stderr");
   result.file = read_file(out_path, &result.file_exists);
-  for (const auto &entry : std::filesystem::directory_iterator(dir))
-    result.dir_after.push_back(entry.path().filename().string());
+  for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    result.dir_after.push_back(name);
+    if (entry.is_regular_file() && name != "stdin" && name != "stdout" && name != "stderr" &&
+        name != "input.ltl")
+      result.files_after[name] = read_file(entry.path().string());
+  }
   std::sort(result.dir_after.begin(), result.dir_after.end());
   std::filesystem::remove_all(dir);
   return result;

@@ -2,6 +2,7 @@
 #ifndef SEPNF_TESTS_CLI_H
 #define SEPNF_TESTS_CLI_H
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct CliResult {
   std::string file;        // content of "@out" after the run
   long max_rss_kb = 0;     // peak resident memory of the run
   std::vector<std::string> dir_after;  // names in the run's directory afterwards
+  // Content of every file the run left in its directory, by name, but for
+  // the files of the harness (stdin, stdout, stderr) and "@in".
+  std::map<std::string, std::string> files_after;
 };
 
 CliResult run_cli(const CliRun &run);
