@@ -720,11 +720,36 @@ static void pure_literals() {
   print_out("PLE");
 }
 
+// A group without partners has its merged operand copied and the copy
+// deleted at once. That leaves nothing behind but cleared cells in the
+// position lists of the constants it holds, which the symbol table report
+// shows; a formula without constants is spared the copy, whose cost is the
+// size of the operand, at every level of a nested chain. Set for the prenex
+// stages; false while unknown.
+static bool constants_occur = true;
+
+static bool has_live_constant() {
+  for (uint32_t value : {TRUE_INDEX, FALSE_INDEX}) {
+    const p_node *entry = find_prop(value);
+    if (!entry) continue;
+    for (const position *cell = entry->constant_positions; cell; cell = cell->next)
+      if (cell->node) return true;
+  }
+  return false;
+}
+
+static tree *prenex_stage(tree *root) {
+  constants_occur = has_live_constant();
+  tree *result = get_prenex(root);
+  constants_occur = true;
+  return result;
+}
+
 // Prenex passes repeat until one of them adds no step.
 static void prenex_passes(bool simplifying) {
   uint32_t noted = numprenex;
   for (;;) {
-    stage(get_prenex(root), "PRENEX");
+    stage(prenex_stage(root), "PRENEX");
     if (simplifying) {
       simplification();
       propagation_sweep();
@@ -881,6 +906,7 @@ static void merge_binary(tree *node, uint32_t w) {
   std::unordered_set<formulalist *> leaving;
   for (group &g : groups) {
     tree *leader = g.leader->formula;
+    if (g.partners.empty() && !constants_occur) continue;
     formulalist *copies = new_cell(copy_tree(merged(leader), 1), nullptr);
     for (formulalist *partner : g.partners) {
       copies = new_cell(copy_tree(merged(partner->formula), 1), copies);
