@@ -130,6 +130,10 @@ struct list_hashes {
 struct list_index {
   std::unordered_map<const tree *, formulalist *> before;
   tree *moved = nullptr;
+  // By constant, the operand where place_moved_operand's last search for a
+  // place for it stopped: the first operand with a greater key, if it still
+  // is (see first_greater).
+  const tree *first_greater_than[2] = {nullptr, nullptr};
   bool hashed = false;
   list_hashes hashes;
 };
@@ -290,6 +294,22 @@ static void move_cell(tree *owner, list_index &index, tree *operand, formulalist
   if (index.hashed) index.hashes.displaced.insert(operand);
 }
 
+// Whether `operand` is in the list at its indexed place, with a key greater
+// than the constant `moved`'s and every operand before it not greater: then
+// it is the first operand a search from the front stops at. The waiting
+// constants all sort first, and a search from the front would pass all of
+// them each time a constant moves.
+static bool first_greater(tree *owner, const list_index &index, const tree *operand,
+                          const tree *moved) {
+  if (!operand) return false;
+  auto found = index.before.find(operand);
+  if (found == index.before.end()) return false;
+  const formulalist *previous = found->second;
+  const formulalist *at = link_to(owner, found->second);
+  if (!at || at->formula != operand || formula_precedes(operand, moved)) return false;
+  return !previous || (previous->formula != moved && formula_precedes(previous->formula, moved));
+}
+
 // Puts the one operand whose key became a constant's where a stable sort
 // would put it: after the operands before it whose keys are not greater.
 // Returns false when the list is not in the shape this needs.
@@ -302,12 +322,16 @@ static bool place_moved_operand(tree *owner, list_index &index) {
   formulalist *cell = link_to(owner, found->second);
   if (!cell || cell->formula != moved) return false;
   if (cell->next && !formula_precedes(moved, cell->next->formula)) return false;
-  formulalist *previous = nullptr;
-  for (formulalist *at = owner->operands; at != cell; at = at->next) {
-    if (!formula_precedes(at->formula, moved)) break;
-    previous = at;
+  // In place already when the operand before it is not greater: the rest of
+  // the list is sorted.
+  if (!found->second || formula_precedes(found->second->formula, moved)) return true;
+  const tree *&stop = index.first_greater_than[moved->index == TRUE_INDEX ? 0 : 1];
+  if (!first_greater(owner, index, stop, moved)) {
+    formulalist *at = owner->operands;
+    while (at != cell && formula_precedes(at->formula, moved)) at = at->next;
+    stop = at->formula;
   }
-  if (link_to(owner, previous) != cell) move_cell(owner, index, moved, previous);
+  move_cell(owner, index, moved, index.before[stop]);
   return true;
 }
 
