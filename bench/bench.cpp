@@ -8,8 +8,9 @@
 // program): the translator's cost per input byte in units of the cheapest
 // possible reading of it.
 //
-// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades | --define]
-//                    [--runs N] [--timeout SECONDS] [--lists N]
+// Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades | --define |
+//                    --shapes | --shape TEXT] [--runs N] [--timeout SECONDS]
+//                    [--lists N]
 // Without a path the binary next to this one is used, then build/sepnf.
 // --large runs the conjunction family at 10,000,000 nodes only.
 // --runs N runs each size of a family N times and reports the run of median
@@ -18,6 +19,8 @@
 // --define runs only the families that -define keeps linear, with it.
 // --lists N runs only N small formulas: as N separate processes, and as one
 // list ("-F") with -j 1 and with -j 2.
+// --shapes runs only the nested shapes (see below); --shape TEXT only those
+// whose name contains TEXT.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -460,6 +464,192 @@ void bench_lists(const std::string &sepnf, const std::string &dir, long count, d
   unlink(list.c_str());
 }
 
+// ---------------------------------------------------------------- shapes
+//
+// Plain nested shapes that a user writes or a generator emits, each under
+// the option sets whose passes it exercises. Sizes grow fourfold from 15,625
+// to 1,000,000 operands (10 to 16 for the chains of double implications,
+// whose translation doubles with every operand); each size gives the
+// processor time (user and system) of each option set, its ratio to the
+// default options' time on the same input, its growth per doubling of the
+// size from the previous size (about 2 for linear behaviour; for the
+// double implications the growth from the previous size, two operands
+// fewer), and the size of the clause set.
+
+// x0 OP (x1 OP (... OP xn)), with `around` written before every bracket
+// (for instance "!!" or a temporal prefix).
+std::string right_nested(long n, const std::string &op, const std::string &around = "") {
+  std::string f;
+  for (long i = 0; i < n; i++) f += indexed("x", i) + " " + op + " " + around + "(";
+  f += "y" + std::string(n, ')');
+  return f;
+}
+
+// (((x0 OP x1) OP x2) ... OP xn).
+std::string left_nested(long n, const std::string &op) {
+  std::string f(n, '(');
+  f += "x0";
+  for (long i = 1; i <= n; i++) f += " " + op + " " + indexed("x", i) + ")";
+  return f;
+}
+
+// T(x0 OP T(x1 OP T(... OP y))) for a prefix operator T.
+std::string under_prefix(long n, const std::string &prefix, const std::string &op) {
+  std::string f;
+  for (long i = 0; i < n; i++) f += prefix + "(" + indexed("x", i) + " " + op + " ";
+  f += "y" + std::string(n, ')');
+  return f;
+}
+
+std::string and_right(long n) { return right_nested(n, "&"); }
+std::string or_right(long n) { return right_nested(n, "|"); }
+std::string imply_right(long n) { return right_nested(n, "->"); }
+std::string iff_right(long n) { return right_nested(n, "<->"); }
+std::string until_right(long n) { return right_nested(n, "U"); }
+std::string unless_right(long n) { return right_nested(n, "W"); }
+std::string and_left(long n) { return left_nested(n, "&"); }
+std::string or_left(long n) { return left_nested(n, "|"); }
+std::string imply_left(long n) { return left_nested(n, "->"); }
+std::string iff_left(long n) { return left_nested(n, "<->"); }
+std::string until_left(long n) { return left_nested(n, "U"); }
+std::string unless_left(long n) { return left_nested(n, "W"); }
+std::string and_negated(long n) { return right_nested(n, "&", "!!"); }
+std::string or_negated(long n) { return right_nested(n, "|", "!!"); }
+
+// x0 -> (x1 | (x2 -> (x3 | ...))).
+std::string imply_or(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++) f += indexed("x", i) + (i % 2 ? " | (" : " -> (");
+  f += "y" + std::string(n, ')');
+  return f;
+}
+
+std::string always_and(long n) { return under_prefix(n, "[]", "&"); }
+std::string always_imply(long n) { return under_prefix(n, "[]", "->"); }
+std::string next_and(long n) { return under_prefix(n, "O", "&"); }
+std::string next_imply(long n) { return under_prefix(n, "O", "->"); }
+std::string sometime_and(long n) { return under_prefix(n, "<>", "&"); }
+std::string sometime_imply(long n) { return under_prefix(n, "<>", "->"); }
+std::string until_and(long n) { return right_nested(n, "U", "O"); }
+std::string until_imply(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++) f += indexed("x", i) + (i % 2 ? " -> (" : " U (");
+  f += "y" + std::string(n, ')');
+  return f;
+}
+
+// [](x0 | false) & (true -> O x1) & (x2 & true) & ...: small formulas with
+// constants in one flat conjunction.
+std::string with_constants(long n) {
+  static const char *const kinds[] = {"[](%s | false)", "(true -> O %s)", "(%s & true)",
+                                      "<>(%s | false)", "(false W %s)",   "(%s U true)"};
+  std::string f;
+  for (long i = 0; i < n; i++) {
+    std::string part = kinds[i % 6];
+    part.replace(part.find("%s"), 2, indexed("x", i));
+    f += (i ? " & " : "") + part;
+  }
+  return f;
+}
+
+// O(x0 & (x1 | x2) & (x3 | x4) & ...).
+std::string next_of_clauses(long n) {
+  std::string f = "O(x0";
+  for (long i = 1; i + 1 < n; i += 2) f += " & (" + indexed("x", i) + " | " + indexed("x", i + 1) + ")";
+  return f + ")";
+}
+
+using Options = std::vector<const char *>;
+const std::vector<Options> kChainOptions = {{}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-ple"}};
+const std::vector<Options> kModalOptions = {
+    {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-aprenex", "-simp"}};
+const std::vector<Options> kConstantOptions = {{}, {"-simp"}, {"-ple"}, {"-simp", "-ple"}};
+
+struct Shape {
+  const char *name;
+  std::string (*make)(long n);
+  const std::vector<Options> *options;
+  bool exponential = false;  // its translation doubles with every operand
+};
+
+const Shape kShapes[] = {
+    {"x0 & (x1 & ...)", and_right, &kChainOptions},
+    {"x0 | (x1 | ...)", or_right, &kChainOptions},
+    {"x0 -> (x1 -> ...)", imply_right, &kChainOptions},
+    {"x0 <-> (x1 <-> ...)", iff_right, &kChainOptions, true},
+    {"x0 U (x1 U ...)", until_right, &kChainOptions},
+    {"x0 W (x1 W ...)", unless_right, &kChainOptions},
+    {"((x0 & x1) & ...)", and_left, &kChainOptions},
+    {"((x0 | x1) | ...)", or_left, &kChainOptions},
+    {"((x0 -> x1) -> ...)", imply_left, &kChainOptions},
+    {"((x0 <-> x1) <-> ...)", iff_left, &kChainOptions, true},
+    {"((x0 U x1) U ...)", until_left, &kChainOptions},
+    {"((x0 W x1) W ...)", unless_left, &kChainOptions},
+    {"x0 & !!(x1 & !!...)", and_negated, &kChainOptions},
+    {"x0 | !!(x1 | !!...)", or_negated, &kChainOptions},
+    {"x0 -> (x1 | (x2 -> ...))", imply_or, &kChainOptions},
+    {"[](x0 & [](x1 & ...))", always_and, &kModalOptions},
+    {"[](x0 -> [](x1 -> ...))", always_imply, &kModalOptions},
+    {"O(x0 & O(x1 & ...))", next_and, &kModalOptions},
+    {"O(x0 -> O(x1 -> ...))", next_imply, &kModalOptions},
+    {"<>(x0 & <>(x1 & ...))", sometime_and, &kModalOptions},
+    {"<>(x0 -> <>(x1 -> ...))", sometime_imply, &kModalOptions},
+    {"x0 U O(x1 U O(...))", until_and, &kModalOptions},
+    {"x0 U (x1 -> (x2 U ...))", until_imply, &kModalOptions},
+    {"[](x | false) & (true -> O x) & ...", with_constants, &kConstantOptions},
+    {"O(x0 & (x1 | x2) & ...)", next_of_clauses, &kConstantOptions},
+};
+
+// Growth per doubling of the size, from the growth over `factor` times the
+// size.
+double per_doubling(double growth, double factor) { return std::pow(growth, 1 / std::log2(factor)); }
+
+void bench_shape(const Shape &shape, const std::vector<long> &sizes, const std::string &sepnf,
+                 const std::string &dir, double timeout) {
+  const std::string in = dir + "/input.ltl", out = dir + "/output.snf";
+  const std::vector<Options> &sets = *shape.options;
+  printf("\n%s\n%9s", shape.name, "nodes");
+  for (const auto &options : sets)
+    printf(" | %-16s %6s %6s %9s", option_text(options).c_str(), "x dflt", "growth", "output MB");
+  printf("\n");
+  std::vector<double> previous(sets.size(), 0);
+  std::vector<bool> stopped(sets.size(), false);
+  long previous_nodes = 0;
+  for (long n : sizes) {
+    const std::string f = shape.make(n);
+    const long nodes = count_nodes(f);
+    write_file(in, f);
+    printf("%9ld", nodes);
+    double base = 0;
+    for (size_t k = 0; k < sets.size(); k++) {
+      if (stopped[k]) {
+        printf(" | %-16s %6s %6s %9s", "skipped", "", "", "");
+        continue;
+      }
+      Measure m = run(sepnf, sets[k], in, out, timeout);
+      if (!m.ok) {
+        printf(" | %-16s %6s %6s %9s", m.failure.c_str(), "", "", "");
+        stopped[k] = true;
+        continue;
+      }
+      if (k == 0) base = m.cpu_seconds;
+      char ratio[32] = "-", growth[32] = "-";
+      if (base > 0) snprintf(ratio, sizeof ratio, "%.2f", m.cpu_seconds / base);
+      if (previous[k] > 0 && previous_nodes > 0) {
+        const double from_previous = m.cpu_seconds / previous[k];
+        snprintf(growth, sizeof growth, "%.2f",
+                 shape.exponential ? from_previous
+                                   : per_doubling(from_previous, double(nodes) / previous_nodes));
+      }
+      printf(" | %14.3f s %6s %6s %9.2f", m.cpu_seconds, ratio, growth, m.output_bytes / 1e6);
+      previous[k] = m.cpu_seconds;
+    }
+    previous_nodes = nodes;
+    printf("\n");
+    fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -468,7 +658,8 @@ int main(int argc, char **argv) {
   std::vector<long> targets = {15625, 62500, 250000, 1000000};
   bool large = false;
   double timeout = 300;
-  bool quick = false, cascades_only = false, define_only = false;
+  bool quick = false, cascades_only = false, define_only = false, shapes_only = false;
+  const char *only_shape = nullptr;
   int runs = 0;  // 0: the default for the kind of run
   long lists = 0;  // formulas of the list run; 0 for the families
   for (int i = 1; i < argc; i++) {
@@ -476,6 +667,8 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--large")) large = true;
     else if (!strcmp(argv[i], "--cascades")) cascades_only = true;
     else if (!strcmp(argv[i], "--define")) define_only = true;
+    else if (!strcmp(argv[i], "--shapes")) shapes_only = true;
+    else if (!strcmp(argv[i], "--shape") && i + 1 < argc) shapes_only = true, only_shape = argv[++i];
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else if (!strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--lists") && i + 1 < argc) lists = std::max(1L, atol(argv[++i]));
@@ -494,6 +687,13 @@ int main(int argc, char **argv) {
   printf("binary: %s\nscanner: %s\n", sepnf.c_str(), scanner.c_str());
   if (lists) {
     bench_lists(sepnf, dir, lists, std::max(timeout, 3600.0));
+  } else if (shapes_only) {
+    const std::vector<long> sizes = quick ? std::vector<long>{1000, 4000, 16000}
+                                          : std::vector<long>{15625, 62500, 250000, 1000000};
+    const std::vector<long> exponential_sizes = {10, 12, 14, 16};
+    for (const Shape &shape : kShapes)
+      if (!only_shape || strstr(shape.name, only_shape))
+        bench_shape(shape, shape.exponential ? exponential_sizes : sizes, sepnf, dir, timeout);
   } else if (large) {
     timeout = std::max(timeout, 1800.0);
     bench_family(kFamilies[0], kOptionSets, sepnf, scanner, dir, {10000000}, runs ? runs : 1,

@@ -130,6 +130,10 @@ struct list_hashes {
 struct list_index {
   std::unordered_map<const tree *, formulalist *> before;
   tree *moved = nullptr;
+  // By constant, the operand where place_moved_operand's last search for a
+  // place for it stopped: the first operand with a greater key, if it still
+  // is (see first_greater).
+  const tree *first_greater_than[2] = {nullptr, nullptr};
   bool hashed = false;
   list_hashes hashes;
 };
@@ -290,6 +294,22 @@ static void move_cell(tree *owner, list_index &index, tree *operand, formulalist
   if (index.hashed) index.hashes.displaced.insert(operand);
 }
 
+// Whether `operand` is in the list at its indexed place, with a key greater
+// than the constant `moved`'s and every operand before it not greater: then
+// it is the first operand a search from the front stops at. The waiting
+// constants all sort first, and a search from the front would pass all of
+// them each time a constant moves.
+static bool first_greater(tree *owner, const list_index &index, const tree *operand,
+                          const tree *moved) {
+  if (!operand) return false;
+  auto found = index.before.find(operand);
+  if (found == index.before.end()) return false;
+  const formulalist *previous = found->second;
+  const formulalist *at = link_to(owner, found->second);
+  if (!at || at->formula != operand || formula_precedes(operand, moved)) return false;
+  return !previous || (previous->formula != moved && formula_precedes(previous->formula, moved));
+}
+
 // Puts the one operand whose key became a constant's where a stable sort
 // would put it: after the operands before it whose keys are not greater.
 // Returns false when the list is not in the shape this needs.
@@ -302,12 +322,16 @@ static bool place_moved_operand(tree *owner, list_index &index) {
   formulalist *cell = link_to(owner, found->second);
   if (!cell || cell->formula != moved) return false;
   if (cell->next && !formula_precedes(moved, cell->next->formula)) return false;
-  formulalist *previous = nullptr;
-  for (formulalist *at = owner->operands; at != cell; at = at->next) {
-    if (!formula_precedes(at->formula, moved)) break;
-    previous = at;
+  // In place already when the operand before it is not greater: the rest of
+  // the list is sorted.
+  if (!found->second || formula_precedes(found->second->formula, moved)) return true;
+  const tree *&stop = index.first_greater_than[moved->index == TRUE_INDEX ? 0 : 1];
+  if (!first_greater(owner, index, stop, moved)) {
+    formulalist *at = owner->operands;
+    while (at != cell && formula_precedes(at->formula, moved)) at = at->next;
+    stop = at->formula;
   }
-  if (link_to(owner, previous) != cell) move_cell(owner, index, moved, previous);
+  move_cell(owner, index, moved, index.before[stop]);
   return true;
 }
 
@@ -727,11 +751,36 @@ static void pure_literals() {
   print_out("PLE");
 }
 
+// A group without partners has its merged operand copied and the copy
+// deleted at once. That leaves nothing behind but cleared cells in the
+// position lists of the constants it holds, which the symbol table report
+// shows; a formula without constants is spared the copy, whose cost is the
+// size of the operand, at every level of a nested chain. Set for the prenex
+// stages; false while unknown.
+static bool constants_occur = true;
+
+static bool has_live_constant() {
+  for (uint32_t value : {TRUE_INDEX, FALSE_INDEX}) {
+    const p_node *entry = find_prop(value);
+    if (!entry) continue;
+    for (const position *cell = entry->constant_positions; cell; cell = cell->next)
+      if (cell->node) return true;
+  }
+  return false;
+}
+
+static tree *prenex_stage(tree *root) {
+  constants_occur = has_live_constant();
+  tree *result = get_prenex(root);
+  constants_occur = true;
+  return result;
+}
+
 // Prenex passes repeat until one of them adds no step.
 static void prenex_passes(bool simplifying) {
   uint32_t noted = numprenex;
   for (;;) {
-    stage(get_prenex(root), "PRENEX");
+    stage(prenex_stage(root), "PRENEX");
     if (simplifying) {
       simplification();
       propagation_sweep();
@@ -891,6 +940,7 @@ static void merge_binary(tree *node, uint32_t w) {
   std::unordered_set<formulalist *> leaving;
   for (group &g : groups) {
     tree *leader = g.leader->formula;
+    if (g.partners.empty() && !constants_occur) continue;
     formulalist *copies = new_cell(copy_tree(merged(leader), 1), nullptr);
     for (formulalist *partner : g.partners) {
       copies = new_cell(copy_tree(merged(partner->formula), 1), copies);
@@ -922,16 +972,155 @@ static void merge_binary(tree *node, uint32_t w) {
   hash_tree(node);
 }
 
-static tree *prenex_list(tree *node) {
-  sort_formulalist(&node->operands);
-  prenex_operands(node);
+static uint32_t modal_of(uint32_t op) { return op == TAND ? TALWAYS : TSOMETIME; }
+
+// The work on a list whose operands are transformed and spliced in.
+static tree *merge_operands(tree *node) {
   sort_and_rehash(node);
-  merge_modal_run(node, node->op == TAND ? TALWAYS : TSOMETIME);
+  merge_modal_run(node, modal_of(node->op));
   merge_binary(node, TUNTIL);
   merge_binary(node, TUNLESS);
   if (node->operands && !node->operands->next) replace_parent(node, node->operands->formula);
   if (node->operands) sort_and_rehash(node);
   return finish_node(node);
+}
+
+// ---- chains
+
+// A chain is a conjunction with exactly one conjunction among its operands,
+// that one again, and so on (a0 ∧ (a1 ∧ (a2 ∧ …))), as negation normal form
+// makes of x0 → (x1 → …) or x0 ∧ ¬¬(x1 ∧ ¬¬…); dually for disjunctions.
+// Level by level, each level would sort, hash and scan the whole list
+// spliced in from below. The walk below transforms the operands in the same
+// order, down the chain and back up, and gathers them unsorted. A level
+// whose list has nothing to merge (at most one □ operand in a conjunction,
+// one ◇ in a disjunction, no U or W) and at least two operands ends as the
+// stable sort of its list by key: its list is only spliced into the next
+// level's, so the gathering goes on. The first level that has something to
+// merge, and the top, get the list sorted by key and then by the order the
+// splices give (which is the order of gathering) and do the level's work;
+// the level above gathers their result again.
+
+// Transformed operands, with the place each has in the order of splicing.
+struct gathered {
+  uint64_t key;
+  uint64_t rank;
+  formulalist *cell;
+};
+
+struct chain_walk {
+  uint32_t op;
+  std::vector<gathered> items;
+  uint64_t next_rank = 0;
+  size_t modal = 0;   // operands of the operator merge_modal_run merges
+  bool binary = false;  // an until or unless operand, which merge_binary takes
+};
+
+struct chain_level {
+  tree *node;
+  formulalist *link;   // the cell of the level below
+  formulalist *after;  // the cells after it, transformed on the way back up
+};
+
+static void gather_cell(chain_walk &walk, formulalist *cell) {
+  const tree *t = cell->formula;
+  walk.items.push_back(gathered{order_key(t), walk.next_rank++, cell});
+  if (t->op == modal_of(walk.op)) walk.modal++;
+  if (t->op == TUNTIL || t->op == TUNLESS) walk.binary = true;
+}
+
+// An operand of the chain's operator gives up its list, as prenex_operands
+// splices it.
+static void gather(chain_walk &walk, formulalist *cell) {
+  tree *t = cell->formula;
+  if (t->op != walk.op || !t->operands) {
+    gather_cell(walk, cell);
+    return;
+  }
+  formulalist *list = t->operands;
+  free_node(t);
+  free_cell(cell);
+  for (formulalist *next; list; list = next) {
+    next = list->next;
+    gather_cell(walk, list);
+  }
+}
+
+static void transform_and_gather(chain_walk &walk, formulalist *from, const formulalist *to) {
+  for (formulalist *next; from != to; from = next) {
+    next = from->next;
+    from->formula = get_prenex(from->formula);
+    gather(walk, from);
+  }
+}
+
+// The gathered operands become the node's list, in the order a stable sort
+// by key of the spliced lists gives.
+static void hand_over(chain_walk &walk, tree *node) {
+  std::sort(walk.items.begin(), walk.items.end(), [](const gathered &a, const gathered &b) {
+    return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+  });
+  formulalist **tail = &node->operands;
+  for (const gathered &item : walk.items) {
+    *tail = item.cell;
+    tail = &item.cell->next;
+  }
+  *tail = nullptr;
+  walk.items.clear();
+  walk.modal = 0;
+  walk.binary = false;
+}
+
+// The operand that continues the chain below `node`, or null.
+static formulalist *chain_link(const tree *node) {
+  formulalist *link = nullptr;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    if (cell->formula->op != node->op || !cell->formula->operands) continue;
+    if (link) return nullptr;
+    link = cell;
+  }
+  return link;
+}
+
+static tree *prenex_chain(tree *top, formulalist *link) {
+  chain_walk walk{top->op, {}};
+  std::vector<chain_level> levels;
+  tree *node = top;
+  while (link) {
+    levels.push_back(chain_level{node, link, link->next});
+    transform_and_gather(walk, node->operands, link);
+    node = link->formula;
+    sort_formulalist(&node->operands);
+    link = chain_link(node);
+  }
+  prenex_operands(node);
+  tree *result = merge_operands(node);  // the bottom has no chain below it
+  for (size_t j = levels.size(); j-- > 0;) {
+    const chain_level &level = levels[j];
+    if (result) {
+      level.link->formula = result;
+      gather(walk, level.link);
+      result = nullptr;
+    } else {
+      free_cell(level.link);  // the lower level's list is gathered already
+    }
+    transform_and_gather(walk, level.after, nullptr);
+    if (j > 0 && walk.modal < 2 && !walk.binary && walk.items.size() >= 2) {
+      free_node(level.node);  // spliced into the level above
+      continue;
+    }
+    hand_over(walk, level.node);
+    result = merge_operands(level.node);
+  }
+  return result;
+}
+
+static tree *prenex_list(tree *node) {
+  sort_formulalist(&node->operands);
+  formulalist *link = chain_link(node);
+  if (link) return prenex_chain(node, link);
+  prenex_operands(node);
+  return merge_operands(node);
 }
 
 // ○a U ○b becomes ○(a U b); the same for unless.

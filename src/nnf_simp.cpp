@@ -59,7 +59,10 @@ static bool simp_not(tree *node, int p) {
   }
 }
 
+static bool simp_chain(tree *top, int p);
+
 static bool simp_and_or(tree *node, int p) {
+  if (simp_chain(node, p)) return false;
   for (formulalist *cell = node->operands; cell; cell = cell->next)
     cell->formula = get_simp(cell->formula, p);
   and_or_rules(node);
@@ -702,4 +705,179 @@ formulalist *simplify_list(formulalist *list, uint32_t op) {
     }
   }
   return link_sorted(kept.cells);
+}
+
+// ------------------------------------------------------------ chains
+//
+// A chain is a conjunction with exactly one conjunction among its operands,
+// that one again, and so on: a0 ∧ (a1 ∧ (a2 ∧ …)), as negation normal form
+// makes of x0 → (x1 → …); dually for disjunctions. Level by level, each
+// level's list simplifier would flatten, search and sort the whole list
+// made below it. The walk here simplifies the operands in the same order,
+// down the chain and back up, and keeps the operands gathered below in a
+// table by key. A level whose own operands are of another operator and whose
+// keys differ from every key gathered and from each other's, none the key of
+// a complement of another, would come out of the list simplifier as its
+// whole list in key order after one flattening: it is counted and its
+// operands join the table. Any other level takes the gathered operands back
+// into the record of the level below, as the list simplifier leaves them,
+// and is simplified as one list on its own; the next level up gathers its
+// result again.
+
+namespace {
+
+struct chain_level {
+  tree *node;
+  formulalist *link;  // the cell of the level below
+};
+
+struct chain_table {
+  uint32_t op;
+  std::unordered_map<uint64_t, formulalist *> by_key;
+  tree *holder = nullptr;  // the record of the lowest level gathered; null when none
+};
+
+// The operand that continues the chain below `node`, or null.
+formulalist *chain_link(const tree *node) {
+  formulalist *link = nullptr;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    if (!cell->formula || cell->formula->op != node->op || !cell->formula->operands) continue;
+    if (link) return nullptr;
+    link = cell;
+  }
+  return link;
+}
+
+bool key_taken(const chain_table &table, const tree *formula) {
+  return table.by_key.count(order_key(formula)) != 0;
+}
+
+// Enters the operands of `node` other than `link`; false, with the table
+// as it was, when one of them breaks the conditions above.
+bool gather_level(chain_table &table, tree *node, const formulalist *link) {
+  std::vector<uint64_t> entered;
+  auto taken = [&table](tree *x) { return key_taken(table, x); };
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    if (cell == link) continue;
+    tree *formula = cell->formula;
+    if (!formula || formula->op == table.op || key_taken(table, formula) ||
+        complement_in(formula, taken)) {
+      for (uint64_t key : entered) table.by_key.erase(key);
+      return false;
+    }
+    entered.push_back(order_key(formula));
+    table.by_key.emplace(entered.back(), cell);
+  }
+  return true;
+}
+
+// A simplified list node whose operands all have distinct keys starts the
+// table; false, with the table empty, when it is not one.
+bool gather_list(chain_table &table, tree *node) {
+  if (node->op != table.op || !node->operands) return false;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    if (!table.by_key.emplace(order_key(cell->formula), cell).second) {
+      table.by_key.clear();
+      return false;
+    }
+  }
+  table.holder = node;
+  return true;
+}
+
+// The gathered operands become the list of `node`, in key order.
+void hand_over(chain_table &table, tree *node) {
+  std::vector<formulalist *> cells;
+  cells.reserve(table.by_key.size());
+  for (const auto &entry : table.by_key) cells.push_back(entry.second);
+  std::sort(cells.begin(), cells.end(), [](formulalist *a, formulalist *b) {
+    return order_key(a->formula) < order_key(b->formula);
+  });
+  formulalist *head = nullptr;
+  for (size_t i = cells.size(); i-- > 0;) {
+    cells[i]->next = head;
+    head = cells[i];
+  }
+  head->hash = hash_list(head);
+  node->operands = head;
+  table.by_key.clear();
+  table.holder = nullptr;
+}
+
+// What get_simp does to a level's record after simplifying it.
+void finish_level(tree *node, int p) {
+  finish_node(node);
+  if (remembering) node->simp_marks = marks_of(node, p);
+}
+
+// The record below gives its gathered operands back, as the list simplifier
+// of its level left them.
+void settle_below(chain_table &table, int p) {
+  tree *below = table.holder;
+  if (!below) return;
+  hand_over(table, below);
+  finish_level(below, p);
+}
+
+}  // namespace
+
+static bool simp_chain(tree *top, int p) {
+  // Operands reported changed belong to a later round, whose lists are
+  // flat already; the records freed here must not leave entries behind.
+  if (!changed_operands.empty()) return false;
+  formulalist *link = chain_link(top);
+  if (!link) return false;
+  chain_table table{top->op, {}};
+  std::vector<chain_level> levels;
+  tree *node = top;
+  tree *result = nullptr;  // the lowest level's simplified record
+  while (!result) {
+    levels.push_back(chain_level{node, link});
+    for (formulalist *cell = node->operands; cell != link; cell = cell->next)
+      cell->formula = get_simp(cell->formula, p);
+    tree *below = link->formula;
+    if (remembering && (settled_as(below, p) || shrunk_list_step(below, p))) {
+      result = below;
+      break;
+    }
+    if (remembering) {
+      below->simp_marks = 0;
+      forget_order_of(below);
+    }
+    below->polarity = p;
+    node = below;
+    link = chain_link(node);
+    if (link) continue;
+    for (formulalist *cell = node->operands; cell; cell = cell->next)
+      cell->formula = get_simp(cell->formula, p);
+    and_or_rules(node);
+    finish_level(node, p);
+    result = node;
+  }
+  gather_list(table, result);
+  for (size_t j = levels.size(); j-- > 0;) {
+    tree *level = levels[j].node;
+    formulalist *own = levels[j].link;
+    for (formulalist *cell = own->next; cell; cell = cell->next)
+      cell->formula = get_simp(cell->formula, p);
+    if (table.holder && gather_level(table, level, own)) {
+      // The level below is flattened into this one, its record and cell
+      // released.
+      forget_order_of(table.holder);
+      free_node(table.holder);
+      free_cell(own);
+      numsimp++;
+      table.holder = level;
+      if (j > 0) continue;
+      forget_order_of(level);
+      hand_over(table, level);
+      return true;
+    }
+    settle_below(table, p);
+    and_or_rules(level);
+    if (j == 0) return true;
+    finish_level(level, p);
+    gather_list(table, level);
+  }
+  return true;
 }

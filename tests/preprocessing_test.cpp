@@ -375,4 +375,41 @@ TEST_F(Propagation, RoundsThatRememberListOrderMatchRoundsThatStartAfresh) {
   }
 }
 
+// Prenex over nested lists of one operator, as negation normal form leaves
+// x0 -> (x1 -> ...) or x0 & ~~(x1 & ~~...) (the reader makes a & (b & c) one
+// list): the levels that have nothing to merge are gathered into one list,
+// and a merge of always, sometime, until or unless operands still happens at
+// the level where the operands first meet, counted there, with or without
+// constants in the formula.
+TEST_F(Propagation, PrenexOfChainsMergesWhereOperandsMeet) {
+  struct Case {
+    const char *formula;
+    const char *expected;
+    uint32_t steps;
+  };
+  const Case cases[] = {
+      {"a -> (b -> (c -> d))", "or(d,not(a),not(b),not(c))", 0},
+      {"a & ~~(b & ~~(c & d))", "and(a,b,c,d)", 0},
+      {"a & ~~([]b & ~~(c & []d))", "and(a,c,always(and(b,d)))", 1},
+      {"[]a & ~~([]b & ~~([]c & d))", "and(d,always(and(a,b,c)))", 2},
+      {"<>a | ~~(<>b | ~~(c | ~~(<>d | e)))", "or(c,e,sometime(or(a,b,d)))", 2},
+      {"(a U e) & ~~(b & ~~((c U e) & d))", "and(b,d,until(and(a,c),e))", 1},
+      {"(e U a) | ~~(b | ~~(d | (e U c)))", "or(b,d,until(e,or(a,c)))", 1},
+      {"(a U e) & ~~(b & ~~((c W e) & d))", "and(b,d,until(a,e),unless(c,e))", 0},
+      {"a & ~~(b & ~~(c & ~~(true & []d)))", "and(true,a,b,c,always(d))", 0},
+      {"(true U e) & ~~(b & ~~(c & (a U e)))", "and(b,c,until(and(true,a),e))", 1},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    tree *t = get_nnf(linearised(c.formula), 1);
+    const uint32_t before = numprenex;
+    t = get_prenex(t);
+    EXPECT_EQ(formula_text(t), c.expected) << c.formula;
+    EXPECT_EQ(numprenex - before, c.steps) << c.formula;
+    expect_consistent(t);
+    EXPECT_EQ(t->operands->hash, hash_list(t->operands)) << c.formula;
+    release_tree(t);
+  }
+}
+
 }  // namespace

@@ -251,6 +251,45 @@ TEST_F(Simp, FlattenSplicesSortsAndCounts) {
   release_tree(owner);
 }
 
+// Nested lists of one operator, as negation normal form leaves x0 -> (x1 ->
+// ...) or x0 & ~~(x1 & ~~...) (the reader makes a & (b & c) one list), are
+// simplified down the chain and back up: levels that only add new operands
+// (one flattening each), and levels whose operands meet an equal or
+// complementary one gathered below, at the top, in the middle and at the
+// bottom.
+TEST_F(Simp, ChainsCountOneFlatteningPerLevel) {
+  struct Case {
+    const char *input;
+    const char *expected;
+    uint32_t steps;
+  };
+  const Case cases[] = {
+      {"a -> (b -> (c -> d))", "or(d,not(a),not(b),not(c))", 2},
+      {"a & ~~(b & ~~(c & d))", "and(a,b,c,d)", 2},
+      {"a -> (b -> (a -> c))", "or(c,not(a),not(b))", 3},
+      {"a -> (a -> (b -> c))", "or(c,not(a),not(b))", 3},
+      {"a -> (b -> (c -> a))", "true", 4},
+      {"a & ~~(b & ~~(c & ~~(b & d)))", "and(a,b,c,d)", 4},
+      {"a & ~~(b & ~~(c & ~~(d & ~d)))", "and(false,a,b,c)", 4},
+      {"O a & ~~(b & ~~(c & O ~a))", "and(false,b,c)", 3},
+      {"(a | b) & ~~(c & ~~(d & (b | a)))", "and(c,d,or(a,b))", 3},
+      {"a & ~~(b | ~~(c & ~~(a | d)))", "and(a,or(b,and(c,or(a,d))))", 0},
+      {"a & ~~(b & ~~(c & ~~(d -> (e -> f))))", "and(a,b,c,or(f,not(d),not(e)))", 3},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    uint32_t steps = 0;
+    tree *result = simplify(c.input, true, &steps);
+    EXPECT_EQ(formula_text(result), c.expected) << c.input;
+    EXPECT_EQ(steps, c.steps) << c.input;
+    EXPECT_TRUE(consistent_tree(result, 1)) << c.input;
+    if (result->operands) {
+      EXPECT_EQ(result->operands->hash, hash_list(result->operands)) << c.input;
+    }
+    release_tree(result);
+  }
+}
+
 TEST_F(Simp, LongListsStayNearLinear) {
   const int n = 100000;
   std::vector<std::string> names;
