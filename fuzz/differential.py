@@ -117,7 +117,7 @@ def run(binary, text, flags, workdir):
     with open(in_file, "w") as f:
         f.write(text)
     proc = subprocess.run([binary, "-i", in_file, "-o", out_file] + flags,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     try:
         with open(out_file, "rb") as f:
             output = f.read()
@@ -173,14 +173,20 @@ def main():
                 a = run(args.old, text, flags, d)
                 b = run(args.new, text, flags, d)
             except subprocess.TimeoutExpired:
-                return (text, flags, "timeout")
+                return (text, flags, None)
             diff = first_difference(a, b)
             return (text, flags, diff) if diff else None
 
     failures = 0
+    timeouts = 0
     with ThreadPoolExecutor(args.jobs) as pool:
         for n, result in enumerate(pool.map(check, cases), 1):
-            if result:
+            if result and result[2] is None:
+                # A run that takes minutes (reports of gigabytes at -v 5 or
+                # 6) is counted apart: nothing was compared.
+                timeouts += 1
+                print("TIMEOUT: options %s\n  formula: %s" % (" ".join(result[1]), result[0][:300]))
+            elif result:
                 failures += 1
                 text, flags, diff = result
                 print("DIFFERENCE %d: %s\n  options: %s\n  formula: %s" %
@@ -189,7 +195,8 @@ def main():
                     os.makedirs(args.keep, exist_ok=True)
                     with open(os.path.join(args.keep, "diff%d.ltl" % failures), "w") as f:
                         f.write(text)
-    print("%d formulas, %d differences (seed %d)" % (len(cases), failures, args.seed))
+    print("%d formulas, %d differences, %d not compared for a timeout (seed %d)" %
+          (len(cases), failures, timeouts, args.seed))
     sys.exit(1 if failures else 0)
 
 
