@@ -13,7 +13,7 @@ everything=no
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEPNF_WERROR="${SEPNF_WERROR:-OFF}")
 for argument in "$@"; do
   case "$argument" in
-    --sanitize) dir=build-asan; options+=(-DSEPNF_SANITIZE=ON) ;;
+    --sanitize) dir=build-asan; options+=(-DSEPNF_SANITIZE=ON -DSEPNF_RANDOM_SEEDS="${SEPNF_RANDOM_SEEDS:-8}") ;;
     --everything) everything=yes ;;
     *) echo "build.sh: unknown argument: $argument" >&2; exit 1 ;;
   esac

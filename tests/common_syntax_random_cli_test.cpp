@@ -231,6 +231,6 @@ TEST_P(RandomCommonFormulas, ReadAsTheirNativeTwins) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomCommonFormulas, testing::Range(1u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomCommonFormulas, testing::Range(1u, 1u + SEPNF_RANDOM_SEEDS));
 
 }  // namespace

@@ -271,6 +271,6 @@ TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomFormulas, testing::Range(1u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFormulas, testing::Range(1u, 1u + SEPNF_RANDOM_SEEDS));
 
 }  // namespace
