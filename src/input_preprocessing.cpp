@@ -972,155 +972,16 @@ static void merge_binary(tree *node, uint32_t w) {
   hash_tree(node);
 }
 
-static uint32_t modal_of(uint32_t op) { return op == TAND ? TALWAYS : TSOMETIME; }
-
-// The work on a list whose operands are transformed and spliced in.
-static tree *merge_operands(tree *node) {
+static tree *prenex_list(tree *node) {
+  sort_formulalist(&node->operands);
+  prenex_operands(node);
   sort_and_rehash(node);
-  merge_modal_run(node, modal_of(node->op));
+  merge_modal_run(node, node->op == TAND ? TALWAYS : TSOMETIME);
   merge_binary(node, TUNTIL);
   merge_binary(node, TUNLESS);
   if (node->operands && !node->operands->next) replace_parent(node, node->operands->formula);
   if (node->operands) sort_and_rehash(node);
   return finish_node(node);
-}
-
-// ---- chains
-
-// A chain is a conjunction with exactly one conjunction among its operands,
-// that one again, and so on (a0 ∧ (a1 ∧ (a2 ∧ …))), as negation normal form
-// makes of x0 → (x1 → …) or x0 ∧ ¬¬(x1 ∧ ¬¬…); dually for disjunctions.
-// Level by level, each level would sort, hash and scan the whole list
-// spliced in from below. The walk below transforms the operands in the same
-// order, down the chain and back up, and gathers them unsorted. A level
-// whose list has nothing to merge (at most one □ operand in a conjunction,
-// one ◇ in a disjunction, no U or W) and at least two operands ends as the
-// stable sort of its list by key: its list is only spliced into the next
-// level's, so the gathering goes on. The first level that has something to
-// merge, and the top, get the list sorted by key and then by the order the
-// splices give (which is the order of gathering) and do the level's work;
-// the level above gathers their result again.
-
-// Transformed operands, with the place each has in the order of splicing.
-struct gathered {
-  uint64_t key;
-  uint64_t rank;
-  formulalist *cell;
-};
-
-struct chain_walk {
-  uint32_t op;
-  std::vector<gathered> items;
-  uint64_t next_rank = 0;
-  size_t modal = 0;   // operands of the operator merge_modal_run merges
-  bool binary = false;  // an until or unless operand, which merge_binary takes
-};
-
-struct chain_level {
-  tree *node;
-  formulalist *link;   // the cell of the level below
-  formulalist *after;  // the cells after it, transformed on the way back up
-};
-
-static void gather_cell(chain_walk &walk, formulalist *cell) {
-  const tree *t = cell->formula;
-  walk.items.push_back(gathered{order_key(t), walk.next_rank++, cell});
-  if (t->op == modal_of(walk.op)) walk.modal++;
-  if (t->op == TUNTIL || t->op == TUNLESS) walk.binary = true;
-}
-
-// An operand of the chain's operator gives up its list, as prenex_operands
-// splices it.
-static void gather(chain_walk &walk, formulalist *cell) {
-  tree *t = cell->formula;
-  if (t->op != walk.op || !t->operands) {
-    gather_cell(walk, cell);
-    return;
-  }
-  formulalist *list = t->operands;
-  free_node(t);
-  free_cell(cell);
-  for (formulalist *next; list; list = next) {
-    next = list->next;
-    gather_cell(walk, list);
-  }
-}
-
-static void transform_and_gather(chain_walk &walk, formulalist *from, const formulalist *to) {
-  for (formulalist *next; from != to; from = next) {
-    next = from->next;
-    from->formula = get_prenex(from->formula);
-    gather(walk, from);
-  }
-}
-
-// The gathered operands become the node's list, in the order a stable sort
-// by key of the spliced lists gives.
-static void hand_over(chain_walk &walk, tree *node) {
-  std::sort(walk.items.begin(), walk.items.end(), [](const gathered &a, const gathered &b) {
-    return a.key != b.key ? a.key < b.key : a.rank < b.rank;
-  });
-  formulalist **tail = &node->operands;
-  for (const gathered &item : walk.items) {
-    *tail = item.cell;
-    tail = &item.cell->next;
-  }
-  *tail = nullptr;
-  walk.items.clear();
-  walk.modal = 0;
-  walk.binary = false;
-}
-
-// The operand that continues the chain below `node`, or null.
-static formulalist *chain_link(const tree *node) {
-  formulalist *link = nullptr;
-  for (formulalist *cell = node->operands; cell; cell = cell->next) {
-    if (cell->formula->op != node->op || !cell->formula->operands) continue;
-    if (link) return nullptr;
-    link = cell;
-  }
-  return link;
-}
-
-static tree *prenex_chain(tree *top, formulalist *link) {
-  chain_walk walk{top->op, {}};
-  std::vector<chain_level> levels;
-  tree *node = top;
-  while (link) {
-    levels.push_back(chain_level{node, link, link->next});
-    transform_and_gather(walk, node->operands, link);
-    node = link->formula;
-    sort_formulalist(&node->operands);
-    link = chain_link(node);
-  }
-  prenex_operands(node);
-  tree *result = merge_operands(node);  // the bottom has no chain below it
-  for (size_t j = levels.size(); j-- > 0;) {
-    const chain_level &level = levels[j];
-    if (result) {
-      level.link->formula = result;
-      gather(walk, level.link);
-      result = nullptr;
-    } else {
-      free_cell(level.link);  // the lower level's list is gathered already
-    }
-    transform_and_gather(walk, level.after, nullptr);
-    if (j > 0 && walk.modal < 2 && !walk.binary && walk.items.size() >= 2) {
-      free_node(level.node);  // spliced into the level above
-      continue;
-    }
-    hand_over(walk, level.node);
-    result = merge_operands(level.node);
-  }
-  return result;
-}
-
-static tree *prenex_list(tree *node) {
-  sort_formulalist(&node->operands);
-  formulalist *link = chain_link(node);
-  if (link) return prenex_chain(node, link);
-  prenex_operands(node);
-  return merge_operands(node);
 }
 
 // ○a U ○b becomes ○(a U b); the same for unless.
