@@ -248,8 +248,9 @@ struct translation {
   std::vector<int> antecedents;   // of each clause, see antecedent()
   std::vector<uint32_t> absent;   // input names the clause set lost
   // Under -define: each defined proposition with what it stands for, in the
-  // order made (the formulas live until the next translation), and which
-  // symbols they are.
+  // order made (the formulas live until the next translation), and the
+  // symbols of those that take those values in every check (see
+  // fixed_definitions).
   std::vector<definition_note> definitions;
   std::vector<bool> defined;
 };
@@ -270,8 +271,15 @@ void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
 // The fresh proposition of a clause whose falsity at a position lets the
 // clause hold there: the one that occurs negated, unless it has fixed
 // values. Throws when the clause is outside the shapes the decision needs.
-int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
-  int found = -1;
+struct negated_fresh {
+  uint32_t symbol;
+  bool plain;  // not(x) itself, not under next or sometime
+};
+
+// The fresh propositions without fixed values that occur negated in the
+// clause.
+std::vector<negated_fresh> negated_in(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
+  std::vector<negated_fresh> found;
   for (const literal &l : c.literals) {
     const literal *atom = &l;
     bool negated = false, below_temporal = false;
@@ -280,12 +288,39 @@ int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed)
       else if (!negated) below_temporal = true;
     }
     if (!negated || atom->constant || atom->symbol < inputs || fixed[atom->symbol]) continue;
-    if (below_temporal || atom != &l.operand[0])
-      throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
-    if (found >= 0) throw std::runtime_error("two negated fresh propositions: " + c.text);
-    found = static_cast<int>(atom->symbol);
+    found.push_back({atom->symbol, !below_temporal && atom == &l.operand[0]});
   }
   return found;
+}
+
+int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
+  const std::vector<negated_fresh> found = negated_in(c, inputs, fixed);
+  for (const negated_fresh &n : found)
+    if (!n.plain) throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
+  if (found.size() > 1) throw std::runtime_error("two negated fresh propositions: " + c.text);
+  return found.empty() ? -1 : static_cast<int>(found[0].symbol);
+}
+
+// The defined propositions that must take the values of what they stand
+// for: those that occur negated beside another negated fresh proposition or
+// inside a literal (a definition d <-> φ gives d both polarities). Every
+// other one is searched for, so that a definition that allows too much shows
+// as a model of the clause set that the formula does not have.
+std::vector<bool> fixed_definitions(const std::vector<clause> &clauses, uint32_t inputs,
+                                    const std::vector<bool> &defined) {
+  std::vector<bool> fixed(defined.size(), false);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const clause &c : clauses) {
+      const std::vector<negated_fresh> found = negated_in(c, inputs, fixed);
+      bool shaped = found.size() <= 1;
+      for (const negated_fresh &n : found) shaped = shaped && n.plain;
+      if (shaped) continue;
+      for (const negated_fresh &n : found)
+        if (defined[n.symbol]) fixed[n.symbol] = changed = true;
+    }
+  }
+  return fixed;
 }
 
 // The symbols up to the highest fresh one in the clause set.
@@ -393,6 +428,7 @@ translation translate(const std::string &input, const option_set &options) {
   result.defined.assign(result.symbols, false);
   for (const definition_note &d : result.definitions)
     if (d.symbol < result.symbols) result.defined[d.symbol] = true;
+  result.defined = fixed_definitions(result.clauses, result.inputs, result.defined);
   for (const clause &c : result.clauses)
     result.antecedents.push_back(antecedent(c, result.inputs, result.defined));
   result.absent = absent_inputs(result);
