@@ -59,7 +59,9 @@ static bool simp_not(tree *node, int p) {
   }
 }
 
-static bool simp_chain(tree *top, int p);
+// Kept out of line: its table would otherwise widen the frame of every
+// level of the deep recursion through simplified.
+[[gnu::noinline]] static bool simp_chain(tree *top, int p);
 
 static bool simp_and_or(tree *node, int p) {
   if (simp_chain(node, p)) return false;
@@ -821,7 +823,7 @@ void settle_below(chain_table &table, int p) {
 
 }  // namespace
 
-static bool simp_chain(tree *top, int p) {
+[[gnu::noinline]] static bool simp_chain(tree *top, int p) {
   // Operands reported changed belong to a later round, whose lists are
   // flat already; the records freed here must not leave entries behind.
   if (!changed_operands.empty()) return false;
