@@ -143,7 +143,7 @@ struct kept_until_exit {
 
 std::string in_syntax(const std::string &native, bool common) {
   if (!common) return native;
-  kept_until_exit parse_only;
+  [[maybe_unused]] kept_until_exit parse_only;
   reset_run_state();
   const std::string text = common_text(parse_formula(native));
   reset_run_state();
@@ -387,7 +387,7 @@ bool mentions_only_inputs(const tree *t, uint32_t inputs) {
 // clause set back. The state of the run stays for the checks, until the next
 // translation resets it.
 translation translate(const std::string &input, const option_set &options) {
-  kept_until_exit whole_run;
+  [[maybe_unused]] kept_until_exit whole_run;
   reset_run_state();
   for (const std::string &flag : options.flags) apply_flag(flag);
   translation result;
