@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ struct Family {
 };
 
 std::string indexed(const char *name, long i) { return name + std::to_string(i); }
+
+// A formula nested to the right: the text of levels 0 .. levels-1, each
+// opening one bracket, then the innermost formula and the closing brackets.
+std::string nested(long levels, const std::function<std::string(long)> &level,
+                   const std::string &innermost) {
+  std::string f;
+  for (long i = 0; i < levels; i++) f += level(i);
+  return f + innermost + std::string(levels, ')');
+}
 
 // [](p_i -> O q_i) & <>(r_i U s_i), for i = 1 .. n: a wide conjunction of
 // small temporal formulas.
@@ -71,10 +81,7 @@ std::string next_chain(long n) {
 
 // p1 U (p2 U (... U pn)): until nested to the right, each level renamed.
 std::string until_chain(long n) {
-  std::string f;
-  for (long i = 1; i < n; i++) f += indexed("p", i) + " U (";
-  f += indexed("p", n) + std::string(n - 1, ')');
-  return f;
+  return nested(n - 1, [](long i) { return indexed("p", i + 1) + " U ("; }, indexed("p", n));
 }
 
 // A binary counter over n bits with carries c_i: starts at 0, adds one at
@@ -116,28 +123,20 @@ std::string xor_chain(long n) {
 
 // x1 <-> (x2 <-> (... <-> xn)).
 std::string iff_chain(long n) {
-  std::string f;
-  for (long i = 1; i < n; i++) f += indexed("x", i) + " <-> (";
-  f += indexed("x", n) + std::string(n - 1, ')');
-  return f;
+  return nested(n - 1, [](long i) { return indexed("x", i + 1) + " <-> ("; }, indexed("x", n));
 }
 
 // !(x1 U !(x2 U ... !(x(n-1) U xn))): negation normal form writes each
 // right operand twice.
 std::string negated_until_chain(long n) {
-  std::string f;
-  for (long i = 1; i < n; i++) f += "!(" + indexed("x", i) + " U ";
-  f += indexed("x", n) + std::string(n - 1, ')');
-  return f;
+  return nested(n - 1, [](long i) { return "!(" + indexed("x", i + 1) + " U "; }, indexed("x", n));
 }
 
 // (a1 & b1) U ((a2 & b2) U (... U c)): anti-prenex writes each right operand
 // once per conjunct of the left one.
 std::string anti_prenex_chain(long n) {
-  std::string f;
-  for (long i = 1; i <= n; i++) f += "(" + indexed("a", i) + " & " + indexed("b", i) + ") U (";
-  f += "c" + std::string(n, ')');
-  return f;
+  return nested(
+      n, [](long i) { return "(" + indexed("a", i + 1) + " & " + indexed("b", i + 1) + ") U ("; }, "c");
 }
 
 const Family kDefineFamilies[] = {
@@ -479,10 +478,7 @@ void bench_lists(const std::string &sepnf, const std::string &dir, long count, d
 // x0 OP (x1 OP (... OP xn)), with `around` written before every bracket
 // (for instance "!!" or a temporal prefix).
 std::string right_nested(long n, const std::string &op, const std::string &around = "") {
-  std::string f;
-  for (long i = 0; i < n; i++) f += indexed("x", i) + " " + op + " " + around + "(";
-  f += "y" + std::string(n, ')');
-  return f;
+  return nested(n, [&](long i) { return indexed("x", i) + " " + op + " " + around + "("; }, "y");
 }
 
 // (((x0 OP x1) OP x2) ... OP xn).
@@ -495,10 +491,7 @@ std::string left_nested(long n, const std::string &op) {
 
 // T(x0 OP T(x1 OP T(... OP y))) for a prefix operator T.
 std::string under_prefix(long n, const std::string &prefix, const std::string &op) {
-  std::string f;
-  for (long i = 0; i < n; i++) f += prefix + "(" + indexed("x", i) + " " + op + " ";
-  f += "y" + std::string(n, ')');
-  return f;
+  return nested(n, [&](long i) { return prefix + "(" + indexed("x", i) + " " + op + " "; }, "y");
 }
 
 std::string and_right(long n) { return right_nested(n, "&"); }
@@ -518,10 +511,7 @@ std::string or_negated(long n) { return right_nested(n, "|", "!!"); }
 
 // x0 -> (x1 | (x2 -> (x3 | ...))).
 std::string imply_or(long n) {
-  std::string f;
-  for (long i = 0; i < n; i++) f += indexed("x", i) + (i % 2 ? " | (" : " -> (");
-  f += "y" + std::string(n, ')');
-  return f;
+  return nested(n, [](long i) { return indexed("x", i) + (i % 2 ? " | (" : " -> ("); }, "y");
 }
 
 std::string always_and(long n) { return under_prefix(n, "[]", "&"); }
@@ -532,10 +522,7 @@ std::string sometime_and(long n) { return under_prefix(n, "<>", "&"); }
 std::string sometime_imply(long n) { return under_prefix(n, "<>", "->"); }
 std::string until_and(long n) { return right_nested(n, "U", "O"); }
 std::string until_imply(long n) {
-  std::string f;
-  for (long i = 0; i < n; i++) f += indexed("x", i) + (i % 2 ? " -> (" : " U (");
-  f += "y" + std::string(n, ')');
-  return f;
+  return nested(n, [](long i) { return indexed("x", i) + (i % 2 ? " -> (" : " U ("); }, "y");
 }
 
 // [](x0 | false) & (true -> O x1) & (x2 & true) & ...: small formulas with
