@@ -28,10 +28,11 @@
 // record with a wrong meaning fails the check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -296,6 +297,9 @@ struct negated_fresh {
 
 // The fresh propositions without fixed values that occur negated in the
 // clause.
+// The proposition or constant under the literal's not, next and sometime.
+const literal &atom_of(const literal &l) { return l.kind == literal::ATOM ? l : atom_of(l.operand[0]); }
+
 std::vector<negated_fresh> negated_in(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
   std::vector<negated_fresh> found;
   for (const literal &l : c.literals) {
@@ -341,36 +345,25 @@ std::vector<bool> fixed_definitions(const std::vector<clause> &clauses, uint32_t
   return fixed;
 }
 
+// The propositions (input names and fresh ones) that the clause set mentions.
+std::set<uint32_t> mentioned(const std::vector<clause> &clauses) {
+  std::set<uint32_t> symbols;
+  for (const clause &c : clauses)
+    for (const literal &l : c.literals)
+      if (!atom_of(l).constant) symbols.insert(atom_of(l).symbol);
+  return symbols;
+}
+
 // The symbols up to the highest fresh one in the clause set.
-size_t symbol_count(const translation &t) {
-  uint32_t highest = t.inputs;
-  std::function<void(const literal &)> note = [&](const literal &l) {
-    if (l.kind == literal::ATOM) {
-      if (!l.constant && l.symbol >= highest) highest = l.symbol;
-    } else {
-      note(l.operand[0]);
-    }
-  };
-  for (const clause &c : t.clauses)
-    for (const literal &l : c.literals) note(l);
-  return highest + 1;
+size_t symbol_count(const std::set<uint32_t> &symbols, uint32_t inputs) {
+  return std::max(inputs, symbols.empty() ? 0 : *symbols.rbegin()) + size_t(1);
 }
 
 // The input names that the clause set no longer mentions.
-std::vector<uint32_t> absent_inputs(const translation &t) {
-  std::vector<bool> present(t.inputs, false);
-  std::function<void(const literal &)> note = [&](const literal &l) {
-    if (l.kind == literal::ATOM) {
-      if (!l.constant && l.symbol < t.inputs) present[l.symbol] = true;
-    } else {
-      note(l.operand[0]);
-    }
-  };
-  for (const clause &c : t.clauses)
-    for (const literal &l : c.literals) note(l);
+std::vector<uint32_t> absent_inputs(const std::set<uint32_t> &symbols, uint32_t inputs) {
   std::vector<uint32_t> absent;
-  for (uint32_t s = FIRST_INPUT_INDEX; s < t.inputs; s++)
-    if (!present[s]) absent.push_back(s);
+  for (uint32_t s = FIRST_INPUT_INDEX; s < inputs; s++)
+    if (!symbols.count(s)) absent.push_back(s);
   return absent;
 }
 
@@ -443,14 +436,15 @@ translation translate(const std::string &input, const option_set &options) {
       if (!mentions_only_inputs(r->formula, result.inputs)) over_fresh.push_back(symbol);
     }
   for (uint32_t symbol : over_fresh) result.recorded.erase(symbol);
-  result.symbols = symbol_count(result);
+  const std::set<uint32_t> symbols = mentioned(result.clauses);
+  result.symbols = symbol_count(symbols, result.inputs);
   result.defined.assign(result.symbols, false);
   for (const definition_note &d : result.definitions)
     if (d.symbol < result.symbols) result.defined[d.symbol] = true;
   result.defined = fixed_definitions(result.clauses, result.inputs, result.defined);
   for (const clause &c : result.clauses)
     result.antecedents.push_back(antecedent(c, result.inputs, result.defined));
-  result.absent = absent_inputs(result);
+  result.absent = absent_inputs(symbols, result.inputs);
   return result;
 }
 
