@@ -2,8 +2,9 @@
 """Differential run: two sepnf binaries must answer every input alike.
 
 Random formulas (native syntax, every spelling, nested chains of every shape,
-constants, long flat lists, a few syntax errors; with --common also the common
-syntax) go through both binaries under random option sets and verbosities.
+constants, long flat lists, long lists of small formulas over constants, a few
+syntax errors; with --common also the common syntax) go through both binaries
+under random option sets and verbosities.
 Standard output (pointers in traces normalised), standard error, the exit
 status and the clause-set file must be byte for byte the same.
 
@@ -83,6 +84,24 @@ class Gen:
                  for _ in range(r.randint(3, 60))]
         return (" %s " % op).join("(%s)" % p for p in parts)
 
+    def constant_list(self):
+        """A long flat list of small formulas over constants, some repeated:
+        constant propagation rewrites many operands of one long list, into
+        constants and into other formulas."""
+        r = self.r
+        small = (["G(%s | false)", "(true -> X %s)", "(%s & true)", "F(%s | false)", "(false W %s)",
+                  "(%s U true)", "(true U %s)", "(%s W false)", "!(%s -> false)", "%s"]
+                 if self.common else
+                 ["[](%s | false)", "(true -> O %s)", "(%s & true)", "<>(%s | false)", "(false W %s)",
+                  "(%s U true)", "(true U %s)", "(%s W false)", "!(%s -> false)", "%s"])
+        parts = []
+        for _ in range(r.randint(16, 80)):
+            if parts and r.random() < 0.1:
+                parts.append(r.choice(parts))
+            else:
+                parts.append(r.choice(small) % self.atom())
+        return (" %s " % r.choice(["&", "|"])).join(parts)
+
     def formula(self, depth):
         r = self.r
         if depth <= 0 or r.random() < 0.15:
@@ -94,6 +113,8 @@ class Gen:
             text = self.chain(depth)
         elif shape < 0.10:
             text = self.flat(depth)
+        elif shape < 0.12:
+            text = self.constant_list()
         elif shape < 0.42:
             text = "%s (%s)" % (self.unary(), self.formula(depth - 1))
         else:

@@ -108,10 +108,17 @@ constexpr size_t INDEXED_LENGTH = 16;
 // taken for sorted, however soon the address comes back.
 
 // What is known of a sorted list: the cell before each operand (null for the
-// first), so that an operand can move or leave in constant time, and the
-// one operand, if any, whose key has since turned into a constant's. The
-// entry of a stamped owner is rebuilt when the stamp is given and follows
-// every change to the list after that; other entries are never read.
+// first), so that an operand can move or leave in constant time, the one
+// operand, if any, whose key has since turned into a constant's, and the
+// operands whose keys have turned into other keys. The entry of a stamped
+// owner is rebuilt when the stamp is given and follows every change to the
+// list after that; other entries are never read.
+//
+// An operand rewritten into a formula other than a constant (true → ○x into
+// ○x) finds its new place by key in a search tree of the operands at their
+// places, built the first time one is needed. Its place is then that of a
+// stable sort only when no other operand has the same key; where one has,
+// the list is sorted whole.
 //
 // For the simplification, the list's hash is kept as well, once asked for:
 // a tree over the operands' places at that time, each node holding the hash
@@ -130,6 +137,10 @@ struct list_hashes {
 struct list_index {
   std::unordered_map<const tree *, formulalist *> before;
   tree *moved = nullptr;
+  std::unordered_set<tree *> rekeyed;
+  bool keyed = false;  // by_key and key_of hold every operand at its place
+  std::multimap<uint64_t, const tree *> by_key;
+  std::unordered_map<const tree *, uint64_t> key_of;
   // By constant, the operand where place_moved_operand's last search for a
   // place for it stopped: the first operand with a greater key, if it still
   // is (see first_greater).
@@ -232,7 +243,7 @@ static void empty_place(list_index &index, const tree *operand) {
 
 bool list_order_known(const tree *owner) {
   list_index *index = index_of(owner);
-  return index && !index->moved && index->hashes.displaced.empty();
+  return index && !index->moved && index->rekeyed.empty() && index->hashes.displaced.empty();
 }
 
 bool in_known_list(const tree *owner, const tree *operand) {
@@ -257,10 +268,39 @@ void keep_order_of(tree *owner) {
   stamp(owner);
 }
 
+// ---- keys of operands at their places
+
+static void add_key(list_index &index, const tree *operand) {
+  const uint64_t key = order_key(operand);
+  index.by_key.emplace(key, operand);
+  index.key_of[operand] = key;
+}
+
+static void drop_key(list_index &index, const tree *operand) {
+  auto known = index.key_of.find(operand);
+  if (known == index.key_of.end()) return;
+  auto [from, to] = index.by_key.equal_range(known->second);
+  for (auto at = from; at != to; ++at)
+    if (at->second == operand) {
+      index.by_key.erase(at);
+      break;
+    }
+  index.key_of.erase(known);
+}
+
+// Every operand still at its place: all but the moved and rekeyed ones.
+static void build_keys(const tree *owner, list_index &index) {
+  if (index.keyed) return;
+  index.keyed = true;
+  for (const formulalist *cell = owner->operands; cell; cell = cell->next)
+    if (cell->formula != index.moved && !index.rekeyed.count(cell->formula)) add_key(index, cell->formula);
+}
+
 // `node` has been rewritten in its own record: its operand list, if any, is
 // no longer known, and its key in its parent's list has changed. A parent
-// list that is sorted stays known when this is the only operand whose key
-// became a constant's; it is put in order at its next visit.
+// list that is sorted stays known when at most one operand's key became a
+// constant's (put in order at the next visit, see place_moved_operand) and
+// any others' became other keys (see place_rekeyed).
 static void rewritten(tree *node) {
   simp_touch(node);
   unstamp(node);
@@ -268,9 +308,14 @@ static void rewritten(tree *node) {
   list_index *index = index_of(parent);
   if (!index) return;
   wake_waiting(parent);
-  if (node->op == CONSTANT && !index->moved) {
+  if (index->moved == node) return;
+  if (node->op != CONSTANT) {
+    index->rekeyed.insert(node);
+    drop_key(*index, node);
+  } else if (!index->moved && !index->rekeyed.count(node)) {
     index->moved = node;
-  } else if (index->moved != node) {
+    drop_key(*index, node);
+  } else {
     unstamp(parent);
   }
 }
@@ -335,11 +380,57 @@ static bool place_moved_operand(tree *owner, list_index &index) {
   return true;
 }
 
+static bool place_moved(tree *owner, list_index &index) {
+  const tree *moved = index.moved;
+  if (!place_moved_operand(owner, index)) return false;
+  if (moved && index.keyed) add_key(index, moved);
+  return true;
+}
+
+// Whether every rekeyed operand is in the list at its indexed place, with a
+// key that no other operand has.
+static bool rekeyed_placeable(const tree *owner, const list_index &index) {
+  std::unordered_set<uint64_t> keys;
+  for (const tree *operand : index.rekeyed) {
+    auto found = index.before.find(operand);
+    if (found == index.before.end()) return false;
+    const formulalist *cell = found->second ? found->second->next : owner->operands;
+    if (!cell || cell->formula != operand) return false;
+    const uint64_t key = order_key(operand);
+    if (index.by_key.count(key) || !keys.insert(key).second) return false;
+  }
+  return true;
+}
+
+// Puts each rekeyed operand after the operands with smaller keys. The list's
+// hash is taken anew when next asked for, as after a sort.
+static bool place_rekeyed(tree *owner, list_index &index) {
+  if (index.rekeyed.empty()) return true;
+  build_keys(owner, index);
+  if (!rekeyed_placeable(owner, index)) return false;
+  for (tree *operand : index.rekeyed) {
+    const uint64_t key = order_key(operand);
+    auto after = index.by_key.lower_bound(key);
+    formulalist *previous = nullptr;
+    if (after != index.by_key.begin()) {
+      const tree *before = std::prev(after)->second;
+      previous = link_to(owner, index.before[before]);
+    }
+    if (previous != index.before[operand]) move_cell(owner, index, operand, previous);
+    index.by_key.emplace_hint(after, key, operand);
+    index.key_of[operand] = key;
+  }
+  index.rekeyed.clear();
+  index.hashed = false;
+  index.hashes = list_hashes{};
+  return true;
+}
+
 // Leaves the list as a stable sort would; sorting a sorted list changes
 // nothing.
 static void sort_operands(tree *owner) {
   list_index *index = index_of(owner);
-  if (index && place_moved_operand(owner, *index)) return;
+  if (index && place_rekeyed(owner, *index) && place_moved(owner, *index)) return;
   unstamp(owner);
   if (!is_sorted(owner->operands)) sort_formulalist(&owner->operands);
   stamp(owner);
@@ -358,6 +449,7 @@ static void unlink_first(tree *owner) {
   if (!index) return;
   index->before.erase(leaving);
   index->before[owner->operands->formula] = nullptr;
+  drop_key(*index, leaving);
   if (index->hashed) empty_place(*index, leaving);
   wake_first(owner);
 }
@@ -605,7 +697,8 @@ static bool waits(uint32_t constant, const tree *node) {
   const tree *owner = node->parent;
   if (!owner || owner->op != (constant == TRUE_INDEX ? TAND : TOR)) return false;
   const list_index *index = index_of(owner);
-  return index && !index->moved && owner->operands && owner->operands->formula != node;
+  return index && !index->moved && index->rekeyed.empty() && owner->operands &&
+         owner->operands->formula != node;
 }
 
 static void set_aside(uint32_t constant, uint64_t age, position *cell) {
@@ -853,26 +946,26 @@ static void sort_and_rehash(tree *node) {
 
 // ---------------------------------------------------------------- prenex
 
-// Transforms every operand; an operand that comes back with the node's own
-// operator has its operands spliced in its place.
+// The transformed `operand` takes the cell at `link` in the list of `node`;
+// when it has the node's own operator, its operands are spliced in its place.
+// Returns the link after what was put there.
+static formulalist **take_operand(tree *node, formulalist **link, tree *operand) {
+  formulalist *cell = *link;
+  cell->formula = operand;
+  if (operand->op != node->op || !operand->operands) return &cell->next;
+  formulalist *tail = operand->operands;
+  while (tail->next) tail = tail->next;
+  tail->next = cell->next;
+  *link = operand->operands;
+  free_node(operand);
+  free_cell(cell);
+  return &tail->next;
+}
+
+// Transforms every operand, in list order.
 static void prenex_operands(tree *node) {
-  formulalist **link = &node->operands;
-  while (*link) {
-    formulalist *cell = *link;
-    tree *operand = get_prenex(cell->formula);
-    cell->formula = operand;
-    if (operand->op != node->op || !operand->operands) {
-      link = &cell->next;
-      continue;
-    }
-    formulalist *tail = operand->operands;
-    while (tail->next) tail = tail->next;
-    tail->next = cell->next;
-    *link = operand->operands;
-    free_node(operand);
-    free_cell(cell);
-    link = &tail->next;
-  }
+  for (formulalist **link = &node->operands; *link;)
+    link = take_operand(node, link, get_prenex((*link)->formula));
 }
 
 // □a1 ∧ … ∧ □an becomes □(a1 ∧ … ∧ an) over the run of `modal` operands of
@@ -972,9 +1065,8 @@ static void merge_binary(tree *node, uint32_t w) {
   hash_tree(node);
 }
 
-static tree *prenex_list(tree *node) {
-  sort_formulalist(&node->operands);
-  prenex_operands(node);
+// The work on a list whose operands are transformed and spliced in.
+static tree *merge_operands(tree *node) {
   sort_and_rehash(node);
   merge_modal_run(node, node->op == TAND ? TALWAYS : TSOMETIME);
   merge_binary(node, TUNTIL);
@@ -982,6 +1074,121 @@ static tree *prenex_list(tree *node) {
   if (node->operands && !node->operands->next) replace_parent(node, node->operands->formula);
   if (node->operands) sort_and_rehash(node);
   return finish_node(node);
+}
+
+// ---- chains over literals
+
+// Negation normal form makes x0 → (x1 → …) into ¬x0 ∨ (¬x1 ∨ (…)): a list
+// whose operands are literals but for one list of the same operator, which
+// is again such a list, down to a level of another shape (the bottom).
+// Level by level, prenex would sort, hash and scan the whole list spliced in
+// from below at every level of the chain. A literal is its own prenex form,
+// and a level whose own operands are literals has nothing to merge but what
+// the level below brings, which is merged already. So the chain's operands
+// are gathered once and sorted once: a stable sort of each level's list
+// with the level below spliced in is, all the way up, the stable sort of
+// the operands in the order the splices give.
+
+struct chain_level {
+  tree *node;
+  formulalist *link;   // the cell of the level below
+  formulalist *after;  // the operands after it in the sorted list
+};
+
+// The one operand that continues a chain below `node`, or null when the
+// level is not a chain level.
+static formulalist *chain_link(tree *node) {
+  formulalist *link = nullptr;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    tree *operand = cell->formula;
+    if (operand->op == node->op && operand->operands) {
+      if (link) return nullptr;
+      link = cell;
+    } else if (!is_literal(operand)) {
+      return nullptr;
+    }
+  }
+  return link;
+}
+
+// Whether a list from the bottom, spliced into the levels above, would make
+// merge_binary copy operands there: a group without partners is copied when
+// constants occur (see constants_occur).
+static bool splices_binary(const tree *chain, const tree *bottom) {
+  if (!constants_occur) return false;
+  if (bottom->op != chain->op || !bottom->operands) return bottom->op == TUNTIL || bottom->op == TUNLESS;
+  for (const formulalist *cell = bottom->operands; cell; cell = cell->next)
+    if (cell->formula->op == TUNTIL || cell->formula->op == TUNLESS) return true;
+  return false;
+}
+
+// Each level in turn, from the bottom up, as prenex_list does it.
+static tree *climb_by_levels(const std::vector<chain_level> &levels, tree *result) {
+  for (size_t j = levels.size(); j-- > 0;) {
+    tree *node = levels[j].node;
+    formulalist **link = &node->operands;
+    while (*link != levels[j].link) link = &(*link)->next;
+    take_operand(node, link, result);
+    result = merge_operands(node);
+  }
+  return result;
+}
+
+static void append_run(formulalist **&tail, formulalist *from, const formulalist *to) {
+  while (from != to) {
+    *tail = from;
+    tail = &from->next;
+    from = from->next;
+  }
+}
+
+// The whole chain at once: the operands before each level's link from the
+// top down, the bottom's, then those after each link from the bottom up.
+// Records are released in the order the levels would release them.
+static tree *climb_at_once(const std::vector<chain_level> &levels, tree *result) {
+  tree *top = levels.front().node;
+  formulalist *gathered = nullptr;
+  formulalist **tail = &gathered;
+  for (const chain_level &level : levels) append_run(tail, level.node->operands, level.link);
+  formulalist *last = levels.back().link;
+  const bool spliced = result->op == top->op && result->operands;
+  if (spliced) {
+    append_run(tail, result->operands, nullptr);
+  } else {
+    last->formula = result;
+    append_run(tail, last, last->next);
+  }
+  for (size_t j = levels.size(); j-- > 0;) append_run(tail, levels[j].after, nullptr);
+  *tail = nullptr;
+  for (size_t j = levels.size(); j-- > 0;) {
+    if (j + 1 == levels.size() && !spliced) continue;
+    free_node(j + 1 == levels.size() ? result : levels[j + 1].node);
+    free_cell(levels[j].link);
+  }
+  top->operands = gathered;
+  return merge_operands(top);
+}
+
+static tree *prenex_chain(tree *node, formulalist *link) {
+  std::vector<chain_level> levels;
+  while (link) {
+    levels.push_back(chain_level{node, link, link->next});
+    node = link->formula;
+    sort_formulalist(&node->operands);
+    link = chain_link(node);
+  }
+  prenex_operands(node);
+  tree *bottom = merge_operands(node);
+  const tree *top = levels.front().node;
+  if (splices_binary(top, bottom)) return climb_by_levels(levels, bottom);
+  return climb_at_once(levels, bottom);
+}
+
+static tree *prenex_list(tree *node) {
+  sort_formulalist(&node->operands);
+  if (formulalist *link = chain_link(node)) return prenex_chain(node, link);
+  prenex_operands(node);
+  return merge_operands(node);
 }
 
 // ○a U ○b becomes ○(a U b); the same for unless.
