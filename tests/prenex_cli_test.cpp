@@ -148,6 +148,50 @@ const Case cases[] = {
      "     CONJUNCTION 0\n"
      "         PROPOSITION: a 1\n"
      "         PROPOSITION: b 1\n"},
+    // A chain of implications over literals is gathered and sorted as a whole;
+    // equal literals keep their order, and the bottom's merge stays its own.
+    {"a -> (b -> (a -> (d -> ([]p & []q))))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " DISJUNCTION 1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: a -1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: a -1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: b -1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: d -1\n"
+     "     ALWAYS 0\n"
+     "         CONJUNCTION 0\n"
+     "             PROPOSITION: p 1\n"
+     "             PROPOSITION: q 1\n"},
+    // Until operands from the bottom of a chain, where constants occur.
+    {"a -> (b -> (c -> ((p U true) | (p U d) | d)))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " DISJUNCTION 1\n"
+     "     PROPOSITION: d 1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: a -1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: b -1\n"
+     "     NEGATION 1\n"
+     "         PROPOSITION: c -1\n"
+     "     UNTIL 1\n"
+     "         PROPOSITION: p 1\n"
+     "         DISJUNCTION 0\n"
+     "             TRUE 1\n"
+     "             PROPOSITION: d 1\n"},
+    // Double negations make a chain of conjunctions.
+    {"x & !!(y & !!(x & ([]p & []q & (r W s))))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " CONJUNCTION 1\n"
+     "     PROPOSITION: x 1\n"
+     "     PROPOSITION: x 1\n"
+     "     PROPOSITION: y 1\n"
+     "     ALWAYS 0\n"
+     "         CONJUNCTION 0\n"
+     "             PROPOSITION: p 1\n"
+     "             PROPOSITION: q 1\n"
+     "     UNLESS 1\n"
+     "         PROPOSITION: r 1\n"
+     "         PROPOSITION: s 1\n"},
 };
 
 TEST(PrenexCli, StagesAndResultingFormula) {

@@ -254,6 +254,15 @@ std::vector<RoundCase> round_cases() {
       {"operand turns into a duplicate", "b & (b | (t & b)) & (!t | e) & " + untouched(16)},
       {"waiting truths behind a chain", joined(20, "&", [](int) { return std::string("true"); }) +
                                             " & x0 & (!x0 | x1) & (!x1 | x2) & " + untouched(16)},
+      // Operands of a long list rewritten into other formulas, which find
+      // their places by key, and one whose new key another operand has.
+      {"operands rewritten into other formulas", joined(16, "&", [](int i) {
+         const std::string z = numbered("z", i);
+         const std::string kinds[] = {"(true -> O " + z + ")", "(" + z + " & true)", "<>(" + z + " | false)",
+                                      "(false W " + z + ")", "(" + z + " U true)", "[](" + z + " | false)"};
+         return kinds[i % 6];
+       }) + " & " + untouched(16)},
+      {"operand rewritten into a duplicate", "(z1 & true) & z1 & (true -> O z2) & " + untouched(16)},
   };
 }
 
