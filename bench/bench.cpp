@@ -21,6 +21,9 @@
 // list ("-F") with -j 1 and with -j 2.
 // --shapes runs only the nested shapes (see below); --shape TEXT only those
 // whose name contains TEXT.
+// --write-shapes N DIR times nothing: it writes each shape at N operands to
+// DIR/K.ltl and its option sets, one per line, to DIR/K.options, for
+// fuzz/compare_shapes.sh to run through two builds.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -637,6 +640,17 @@ void bench_shape(const Shape &shape, const std::vector<long> &sizes, const std::
   }
 }
 
+void write_shapes(long n, const std::string &dir) {
+  int k = 0;
+  for (const Shape &shape : kShapes) {
+    const std::string name = dir + "/" + std::to_string(k++);
+    write_file(name + ".ltl", shape.make(shape.exponential ? std::min(n, 12L) : n));
+    std::string sets;
+    for (const Options &options : *shape.options) sets += option_text(options) + "\n";
+    write_file(name + ".options", sets);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -659,6 +673,10 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else if (!strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--lists") && i + 1 < argc) lists = std::max(1L, atol(argv[++i]));
+    else if (!strcmp(argv[i], "--write-shapes") && i + 2 < argc) {
+      write_shapes(atol(argv[i + 1]), argv[i + 2]);
+      return 0;
+    }
     else sepnf = argv[i];
   }
   if (access(sepnf.c_str(), X_OK) != 0) {
