@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "options.h"
 
 namespace {
 
@@ -157,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::vector<std::string> kWords = {"p", "q", "r", "!", "O", "[]", "<>", "&", "|", "->",
                                          "U", "W", "(", ")", "true", "false"};
-const std::vector<std::string> kFlags = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf",
-                                         "-reuse_renaming", "-strong_renaming"};
+const std::vector<std::string> kFlags = drawn_flags();
 
 // Well-formed formulas, with now and then a stray word that makes a syntax
 // error, and lines that hold no formula.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "options.h"
 
 namespace {
 
@@ -204,22 +205,11 @@ TEST(ClauseSetReader, AcceptsAndRejects) {
 // ---------------------------------------------------------------------------
 // Runs
 
-const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf",
-                                          "-define"};
-const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
-constexpr int kCombinations = 64 * 3;  // every subset of kFlags with every renaming mode
+// Every subset of the flags that the table draws in any subset, with every
+// renaming mode.
+const int kCombinations = drawn_option_set_count();
 constexpr int kFormulasPerSeed = 20;
 constexpr int kRunsPerFormula = 6;
-
-// Option set number `combination` (0 .. kCombinations - 1).
-std::vector<std::string> options_for(int combination) {
-  std::vector<std::string> args;
-  for (size_t bit = 0; bit < kFlags.size(); bit++)
-    if (combination & (1 << bit)) args.push_back(kFlags[bit]);
-  const std::string &renaming = kRenaming[combination >> kFlags.size()];
-  if (!renaming.empty()) args.push_back(renaming);
-  return args;
-}
 
 std::string describe(const CliRun &run) {
   std::string text;
@@ -239,7 +229,7 @@ TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
       // starting each seed elsewhere.
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
       CliRun run;
-      run.args = options_for(combination);
+      run.args = drawn_option_set(combination);
       const bool ppi_only = gen.chance(10);
       const bool verbose = gen.chance(10);  // exercises the trace printers
       if (ppi_only) run.args.push_back("-ppi_only");

@@ -39,6 +39,7 @@
 
 #include "evaluate.h"
 #include "formulas.h"
+#include "options.h"
 #include "sepnf.h"
 
 #if SEPNF_ADDRESS_SANITIZER
@@ -71,33 +72,28 @@ struct option_set {
 
 // Sets what the flag sets, as the options table says.
 void apply_flag(const std::string &flag) {
-#define APPLY_FLAG(option, usage, ...) \
-  if (flag == option) {                \
-    __VA_ARGS__;                       \
-    return;                            \
+#define APPLY_FLAG(option, trial, usage, ...) \
+  if (flag == option) {                       \
+    __VA_ARGS__;                              \
+    return;                                   \
   }
   SEPNF_OPTIONS(SEPNF_NO_ROW, APPLY_FLAG, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef APPLY_FLAG
   throw std::invalid_argument("no flag " + flag);
 }
 
-// Every combination of the preprocessing options, the renaming modes, the
-// two syntaxes and the two ways of keeping clauses.
+// Every option set that the random command-line tests draw from the table
+// of options, in both syntaxes and with both ways of keeping clauses.
 std::vector<option_set> all_option_sets() {
-  const char *const passes[] = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-define"};
-  const char *const renamings[] = {nullptr, "-reuse_renaming", "-strong_renaming"};
   std::vector<option_set> sets;
-  for (int chosen = 0; chosen < 64; chosen++)
-    for (const char *renaming : renamings)
-      for (int variant = 0; variant < 4; variant++) {
-        option_set set;
-        for (int p = 0; p < 6; p++)
-          if (chosen & (1 << p)) set.flags.push_back(passes[p]);
-        if (renaming) set.flags.push_back(renaming);
-        set.common_syntax = variant & 1;
-        set.compact = variant & 2;
-        sets.push_back(set);
-      }
+  for (int number = 0; number < drawn_option_set_count(); number++)
+    for (int variant = 0; variant < 4; variant++) {
+      option_set set;
+      set.flags = drawn_option_set(number);
+      set.common_syntax = variant & 1;
+      set.compact = variant & 2;
+      sets.push_back(set);
+    }
   return sets;
 }
 
