@@ -441,12 +441,8 @@ TEST(Define, ClauseSets) {
   for (const Case &c : cases) {
     CliRun run{c.args, "", ""};
     run.args.insert(run.args.end(), {"-define", "-o", "@out"});
-    const CliResult result = run_cli(run);
     SCOPED_TRACE(c.args[c.args.size() > 2 && c.args[0] == "-syntax" ? 3 : 1]);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.file, c.file);
+    expect_run(run_cli(run), {.out = c.out, .err = "", .status = 0, .file = c.file});
   }
 }
 

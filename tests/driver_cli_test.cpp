@@ -27,12 +27,9 @@ class DriverCliTest : public ::testing::TestWithParam<DriverCase> {};
 
 TEST_P(DriverCliTest, ExactStreamsStatusAndFile) {
   const DriverCase &c = GetParam();
-  CliResult result = run_cli(CliRun{c.args, c.stdin_text, c.file_input});
-  EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.file_exists, c.file_exists);
-  EXPECT_EQ(result.file, c.file);
+  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.file_input}),
+             {.out = c.out, .err = c.err, .status = c.status, .file_exists = c.file_exists,
+              .file = c.file});
 }
 
 const std::string NAME_ERROR =
