@@ -100,7 +100,8 @@ CliResult run_cli(const CliRun &run) {
   return result;
 }
 
-void expect_run(const CliResult &result, const CliExpected &expected) {
+void expect_run(const CliResult &result, const CliExpected &expected, const char *file, int line) {
+  const testing::ScopedTrace call(file, line, "compared here");
   EXPECT_EQ(result.out, expected.out) << "standard output";
   EXPECT_EQ(result.err, expected.err) << "standard error";
   EXPECT_EQ(result.status, expected.status) << "exit status; standard error: " << result.err;

@@ -46,8 +46,10 @@ struct CliExpected {
 };
 
 // Compares every part of the run that `expected` gives; each failure names
-// its part, and a wrong status comes with the run's standard error.
-void expect_run(const CliResult &result, const CliExpected &expected);
+// its part and the line of the call, and a wrong status comes with the run's
+// standard error.
+void expect_run(const CliResult &result, const CliExpected &expected,
+                const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Whether the tests and the translator run under AddressSanitizer (g++
 // announces it with a macro, clang as a feature), whose shadow memory needs
