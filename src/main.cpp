@@ -144,7 +144,7 @@ void take_verbosity(run_setup *, const char *value) {
   verbose = static_cast<int32_t>(strtol(value, nullptr, 10));
 }
 
-#define SEPNF_USAGE_LINES(option, usage, ...) usage
+#define SEPNF_USAGE_LINES(option, trial, usage, ...) usage
 const char USAGE[] =
     "Usage: sepnf [options]\n"
     "Translates one LTL formula into a clause set in separated normal form.\n"
@@ -168,10 +168,10 @@ void print_version() { puts("sepnf " SEPNF_VERSION); }
 // Options without a value set their settings at once. Returns 0 for an
 // option that is not such a flag.
 int set_flag(const char *option) {
-#define SEPNF_SET_FLAG(name, usage, ...) \
-  if (!strcmp(option, name)) {           \
-    __VA_ARGS__;                         \
-    return 1;                            \
+#define SEPNF_SET_FLAG(name, trial, usage, ...) \
+  if (!strcmp(option, name)) {                  \
+    __VA_ARGS__;                                \
+    return 1;                                   \
   }
   SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_SET_FLAG, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef SEPNF_SET_FLAG
@@ -179,7 +179,7 @@ int set_flag(const char *option) {
 }
 
 int takes_value(const char *option) {
-#define SEPNF_IS_VALUE_OPTION(name, usage, handler) \
+#define SEPNF_IS_VALUE_OPTION(name, trial, usage, handler) \
   if (!strcmp(option, name)) return 1;
   SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_IS_VALUE_OPTION, SEPNF_NO_ROW)
 #undef SEPNF_IS_VALUE_OPTION
@@ -189,10 +189,10 @@ int takes_value(const char *option) {
 // An option for which takes_value holds, with the argument after it,
 // whatever that says, as its value.
 void set_value(run_setup *setup, const char *option, const char *value) {
-#define SEPNF_SET_VALUE(name, usage, handler) \
-  if (!strcmp(option, name)) {                \
-    handler(setup, value);                    \
-    return;                                   \
+#define SEPNF_SET_VALUE(name, trial, usage, handler) \
+  if (!strcmp(option, name)) {                       \
+    handler(setup, value);                           \
+    return;                                          \
   }
   SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_SET_VALUE, SEPNF_NO_ROW)
 #undef SEPNF_SET_VALUE
@@ -201,10 +201,10 @@ void set_value(run_setup *setup, const char *option, const char *value) {
 // "-h", "--help" and "--version" answer at once and end the run. Returns 0
 // for any other option.
 int answer_question(const char *option) {
-#define SEPNF_ANSWER(name, usage, handler) \
-  if (!strcmp(option, name)) {             \
-    handler();                             \
-    exit(0);                               \
+#define SEPNF_ANSWER(name, trial, usage, handler) \
+  if (!strcmp(option, name)) {                    \
+    handler();                                    \
+    exit(0);                                      \
   }
   SEPNF_OPTIONS(SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_ANSWER)
 #undef SEPNF_ANSWER

@@ -149,21 +149,43 @@ struct ren_entry {
 };
 
 // ---------------------------------------------------------------- options
+// How the tests and the fuzzing harness try an option: the `trial` of its
+// row. The random command-line tests draw their option sets from the table
+// by it, and a test holds fuzz/option_sets to it.
+enum option_trial : uint32_t {
+  DRAWN_IN_ANY_SUBSET,  // a flag that the random tests combine with the
+                        // others of its kind in every way
+  DRAWN_ONE_OF,         // a flag that excludes the others of its kind (the
+                        // renaming modes): the random tests take at most one
+  FUZZED,               // an option that fuzz/option_sets tries and the
+                        // random tests draw on their own terms or not at all
+  NOT_FUZZED,           // an option that fuzz/option_sets leaves out: it
+                        // names a file, a list or jobs, which the harness of
+                        // one input file per case chooses itself; it answers
+                        // at once; it respells another option; it does
+                        // nothing; or it stamps reports with the time
+};
+
 // The command line as one table: the settings that options change, with
 // their values at start, then every option in the order of the usage text.
 // The settings' globals (declared below, defined in globals.cpp), the
-// command-line reader and its usage text (main.cpp) and the tests' reset all
-// come from it. A row is one of
-//   SETTING(global, initial)          a process-wide int32_t setting
-//   FLAG(option, usage, ...)          an option without a value; the rest of
-//                                     the row is what it sets
-//   VALUE(option, usage, handler)     an option that takes the next argument,
-//                                     whatever it says, as its value; the
-//                                     handler in main.cpp reads it
-//   QUESTION(option, usage, handler)  an option that the handler in main.cpp
-//                                     answers at once, ending the run
+// command-line reader and its usage text (main.cpp), the tests' reset and
+// the tests' option sets all come from it. A row is one of
+//   SETTING(global, initial)                 a process-wide int32_t setting
+//   FLAG(option, trial, usage, ...)          an option without a value; the
+//                                            rest of the row is what it sets
+//   VALUE(option, trial, usage, handler)     an option that takes the next
+//                                            argument, whatever it says, as
+//                                            its value; the handler in
+//                                            main.cpp reads it
+//   QUESTION(option, trial, usage, handler)  an option that the handler in
+//                                            main.cpp answers at once,
+//                                            ending the run
 // `usage` is the option's part of the usage text: whole lines, or "" for an
-// option that shares the line of the one before it.
+// option that shares the line of the one before it. An option also has a row
+// in the README's table of options and an entry in the man page, and, unless
+// its trial is NOT_FUZZED, a line of fuzz/option_sets; a test checks all
+// three.
 #define SEPNF_OPTIONS(SETTING, FLAG, VALUE, QUESTION)                                             \
   SETTING(verbose, 0)                                                                             \
   SETTING(time_stamp, 0)                                                                          \
@@ -177,44 +199,53 @@ struct ren_entry {
   SETTING(reuse_renaming, 0)                                                                      \
   SETTING(strong_renaming, 0)                                                                     \
   SETTING(define_copies, 0)                                                                       \
-  VALUE("-f", "  -f TEXT            the formula is TEXT\n", take_formula_text)                    \
-  VALUE("-i", "  -i FILE            read the formula from FILE\n", take_input_file)               \
-  VALUE("-F",                                                                                     \
+  VALUE("-f", NOT_FUZZED, "  -f TEXT            the formula is TEXT\n", take_formula_text)        \
+  VALUE("-i", NOT_FUZZED, "  -i FILE            read the formula from FILE\n", take_input_file)   \
+  VALUE("-F", NOT_FUZZED,                                                                         \
         "  -F FILE            each line of FILE (- for standard input) is a formula\n",           \
         take_formula_list)                                                                        \
-  VALUE("-o",                                                                                     \
+  VALUE("-o", NOT_FUZZED,                                                                         \
         "  -o FILE            write the clause set to FILE when the run succeeds\n"               \
         "  -o -               write the clause set to standard output\n"                          \
         "  -o PATTERN         with -F: one file per formula, %L its line, %N its number\n",       \
         take_output_file)                                                                         \
-  VALUE("-j", "  -j N               with -F: translate up to N formulas at a time\n", take_jobs)  \
-  VALUE("-syntax", "  -syntax NAME       input syntax: native (the default) or common LTL\n",     \
-        take_syntax)                                                                              \
-  VALUE("-v", "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",    \
+  VALUE("-j", NOT_FUZZED, "  -j N               with -F: translate up to N formulas at a time\n", \
+        take_jobs)                                                                                \
+  VALUE("-syntax", FUZZED,                                                                        \
+        "  -syntax NAME       input syntax: native (the default) or common LTL\n", take_syntax)   \
+  VALUE("-v", FUZZED,                                                                             \
+        "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",          \
         take_verbosity)                                                                           \
-  VALUE("-snf", "", take_verbosity)                                                               \
-  FLAG("-ple", "  -ple               pure-literal elimination\n", ple = 1)                        \
-  FLAG("-simp", "  -simp              simplification and constant propagation\n", simp = 1)       \
-  FLAG("-prenex", "  -prenex            move temporal operators outwards\n", prenex = 1)          \
-  FLAG("-aprenex", "  -aprenex           move temporal operators inwards\n", antiprenex = 1)      \
-  FLAG("-isnf", "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n", \
+  VALUE("-snf", NOT_FUZZED, "", take_verbosity)                                                   \
+  FLAG("-ple", DRAWN_IN_ANY_SUBSET, "  -ple               pure-literal elimination\n", ple = 1)   \
+  FLAG("-simp", DRAWN_IN_ANY_SUBSET,                                                              \
+       "  -simp              simplification and constant propagation\n", simp = 1)               \
+  FLAG("-prenex", DRAWN_IN_ANY_SUBSET, "  -prenex            move temporal operators outwards\n", \
+       prenex = 1)                                                                                \
+  FLAG("-aprenex", DRAWN_IN_ANY_SUBSET,                                                           \
+       "  -aprenex           move temporal operators inwards\n", antiprenex = 1)                 \
+  FLAG("-isnf", DRAWN_IN_ANY_SUBSET,                                                              \
+       "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n",          \
        improved_snf = 1)                                                                          \
-  FLAG("-reuse_renaming",                                                                         \
+  FLAG("-reuse_renaming", DRAWN_ONE_OF,                                                           \
        "  -reuse_renaming    equal subformulas share one renaming proposition\n",                 \
        normal_renaming = 0, reuse_renaming = 1, strong_renaming = 0)                              \
-  FLAG("-strong_renaming", "  -strong_renaming   negations of renamed formulas share it too\n",   \
-       normal_renaming = 0, reuse_renaming = 0, strong_renaming = 1)                              \
-  FLAG("-define", "  -define            name what a rule would copy: clause sets of linear size\n",   \
+  FLAG("-strong_renaming", DRAWN_ONE_OF,                                                          \
+       "  -strong_renaming   negations of renamed formulas share it too\n", normal_renaming = 0, \
+       reuse_renaming = 0, strong_renaming = 1)                                                   \
+  FLAG("-define", DRAWN_IN_ANY_SUBSET,                                                            \
+       "  -define            name what a rule would copy: clause sets of linear size\n",          \
        define_copies = 1)                                                                         \
-  FLAG("-time_stamp", "  -time_stamp        stage reports end with the time of day\n",            \
+  FLAG("-time_stamp", NOT_FUZZED, "  -time_stamp        stage reports end with the time of day\n", \
        time_stamp = 1)                                                                            \
-  FLAG("-ppi_only", "  -ppi_only          stop after preprocessing; no clause set\n",             \
+  FLAG("-ppi_only", FUZZED, "  -ppi_only          stop after preprocessing; no clause set\n",     \
        ppi_only = 1)                                                                              \
-  FLAG("-ruletracker", "  -ruletracker       accepted, no effect\n", )                            \
-  FLAG("-printsnf", "  -printsnf          accepted, no effect\n", )                               \
-  QUESTION("-h", "  -h, --help         print this text and exit\n", print_usage)                  \
-  QUESTION("--help", "", print_usage)                                                             \
-  QUESTION("--version", "  --version          print the version and exit\n", print_version)
+  FLAG("-ruletracker", NOT_FUZZED, "  -ruletracker       accepted, no effect\n", )                \
+  FLAG("-printsnf", NOT_FUZZED, "  -printsnf          accepted, no effect\n", )                   \
+  QUESTION("-h", NOT_FUZZED, "  -h, --help         print this text and exit\n", print_usage)      \
+  QUESTION("--help", NOT_FUZZED, "", print_usage)                                                 \
+  QUESTION("--version", NOT_FUZZED, "  --version          print the version and exit\n",          \
+           print_version)
 
 // Stands for the kinds of rows that a use of the table leaves out.
 #define SEPNF_NO_ROW(...)

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,25 @@ CliResult run_cli(const CliRun &run) {
   std::sort(result.dir_after.begin(), result.dir_after.end());
   std::filesystem::remove_all(dir);
   return result;
+}
+
+void expect_run(const CliResult &result, const CliExpected &expected, const char *file, int line) {
+  const testing::ScopedTrace call(file, line, "compared here");
+  EXPECT_EQ(result.out, expected.out) << "standard output";
+  EXPECT_EQ(result.err, expected.err) << "standard error";
+  EXPECT_EQ(result.status, expected.status) << "exit status; standard error: " << result.err;
+  if (expected.file_exists) {
+    EXPECT_EQ(result.file_exists, *expected.file_exists) << "whether @out exists";
+  }
+  if (expected.file) {
+    EXPECT_EQ(result.file, *expected.file) << "content of @out";
+  }
+  if (expected.files_after) {
+    EXPECT_EQ(result.files_after, *expected.files_after) << "files the run left";
+  }
+  if (expected.dir_after) {
+    EXPECT_EQ(result.dir_after, *expected.dir_after) << "names in the run's directory";
+  }
 }
 
 std::string normalise_pointers(const std::string &text) {

@@ -33,6 +33,24 @@ struct CliResult {
 
 CliResult run_cli(const CliRun &run);
 
+// What a golden case expects of a run: both streams and the exit status,
+// always, and each part about files only when the case gives it.
+struct CliExpected {
+  std::string out;
+  std::string err;
+  int status = 0;
+  std::optional<bool> file_exists = std::nullopt;
+  std::optional<std::string> file = std::nullopt;  // content of "@out"
+  std::optional<std::map<std::string, std::string>> files_after = std::nullopt;
+  std::optional<std::vector<std::string>> dir_after = std::nullopt;
+};
+
+// Compares every part of the run that `expected` gives; each failure names
+// its part and the line of the call, and a wrong status comes with the run's
+// standard error.
+void expect_run(const CliResult &result, const CliExpected &expected,
+                const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
 // Whether the tests and the translator run under AddressSanitizer (g++
 // announces it with a macro, clang as a feature), whose shadow memory needs
 // far more address space than any limit a test would set.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "options.h"
 
 namespace {
 
@@ -151,21 +152,11 @@ std::string native_text(const Node &node, bool define) {
   return "(" + left + " " + node.op + " " + right + ")";
 }
 
-const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf",
-                                          "-define"};
-const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
-constexpr int kCombinations = 64 * 3;  // every subset of kFlags with every renaming mode
+// Every subset of the flags that the table draws in any subset, with every
+// renaming mode.
+const int kCombinations = drawn_option_set_count();
 constexpr int kFormulasPerSeed = 20;
 constexpr int kRunsPerFormula = 6;
-
-std::vector<std::string> options_for(int combination) {
-  std::vector<std::string> args;
-  for (size_t bit = 0; bit < kFlags.size(); bit++)
-    if (combination & (1 << bit)) args.push_back(kFlags[bit]);
-  const std::string &renaming = kRenaming[combination >> kFlags.size()];
-  if (!renaming.empty()) args.push_back(renaming);
-  return args;
-}
 
 class RandomCommonFormulas : public testing::TestWithParam<unsigned> {};
 
@@ -190,7 +181,7 @@ TEST_P(RandomCommonFormulas, ReadAsTheirNativeTwins) {
 
     for (int k = 0; k < kRunsPerFormula; k++) {
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
-      std::vector<std::string> options = options_for(combination);
+      std::vector<std::string> options = drawn_option_set(combination);
       const bool define = std::find(options.begin(), options.end(), "-define") != options.end();
       const std::string &twin = define ? native_defining : native;
       if (gen.chance(10)) options.push_back("-ppi_only");

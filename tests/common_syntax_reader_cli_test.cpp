@@ -192,10 +192,8 @@ class CommonErrors : public ::testing::TestWithParam<ErrorRun> {};
 
 TEST_P(CommonErrors, ExactStreams) {
   const ErrorRun &c = GetParam();
-  CliResult result = run_cli(CliRun{{"-syntax", "common", "-ppi_only"}, c.input, ""});
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, 3);
+  expect_run(run_cli(CliRun{{"-syntax", "common", "-ppi_only"}, c.input, ""}),
+             {.out = "", .err = c.err, .status = 3});
 }
 
 std::string error(const std::string &message, int line, int column) {
@@ -278,11 +276,8 @@ class SyntaxOption : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(SyntaxOption, ExactStreamsStatusAndFile) {
   const OptionCase &c = GetParam();
-  CliResult result = run_cli(CliRun{c.args, c.stdin_text, c.file_input});
-  EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.file, c.file);
+  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.file_input}),
+             {.out = c.out, .err = c.err, .status = c.status, .file = c.file});
 }
 
 const std::string NEXT_P = "and([always(or([not(nnv0),next(p)])),or([nnv0])]).";

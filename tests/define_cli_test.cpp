@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clause_text.h"
 #include "cli.h"
 
 namespace {
@@ -39,80 +40,33 @@ struct ClauseSet {
   int symbols = 0;
 };
 
-// Reads the writer's prefix text.
-class Reader {
- public:
-  explicit Reader(const std::string &text) : text_(text) {}
-
-  ClauseSet read() {
-    expect("and([");
-    do set_.clauses.push_back(clause());
-    while (take(","));
-    expect("])");
-    expect(".");
-    if (at_ != text_.size()) throw std::runtime_error("text after the clause set");
-    set_.symbols = static_cast<int>(names_.size());
-    return set_;
-  }
-
- private:
-  bool take(const std::string &word) {
-    if (text_.compare(at_, word.size(), word) != 0) return false;
-    at_ += word.size();
-    return true;
-  }
-  void expect(const std::string &word) {
-    if (!take(word)) throw std::runtime_error("expected " + word + " at " + std::to_string(at_));
-  }
-
-  Clause clause() {
-    Clause c;
-    c.always = take("always(");
-    expect("or([");
-    if (!take("])")) {
-      do c.literals.push_back(literal(When::now));
-      while (take(","));
-      expect("])");
+// Reads the writer's text (clause_text.h), numbering the propositions in
+// the order they first occur.
+ClauseSet read_clause_set(const std::string &text) {
+  ClauseSet set;
+  std::map<std::string, int> names;
+  for (const written_clause &written : read_clause_text(text, true)) {
+    Clause c{written.always, {}};
+    for (const written_literal &w : written.literals) {
+      Literal l;
+      // Each not negates; the innermost next or sometime says when.
+      for (written_literal::wrapper wrapper : w.around) {
+        if (wrapper == written_literal::NOT) l.negated = !l.negated;
+        else l.when = wrapper == written_literal::NEXT ? When::next : When::sometime;
+      }
+      if (w.name == "true" || w.name == "false") {
+        l.constant = w.name == "true";
+      } else {
+        auto [place, added] = names.emplace(w.name, static_cast<int>(names.size()));
+        l.symbol = place->second;
+      }
+      c.literals.push_back(l);
     }
-    if (c.always) expect(")");
-    return c;
+    set.clauses.push_back(c);
   }
-
-  Literal literal(When when) {
-    for (auto [word, inner] : {std::pair{"next(", When::next}, {"sometime(", When::sometime}}) {
-      if (!take(word)) continue;
-      Literal l = literal(inner);
-      expect(")");
-      return l;
-    }
-    if (take("not(")) {
-      Literal l = literal(when);
-      l.negated = !l.negated;
-      expect(")");
-      return l;
-    }
-    Literal l;
-    l.when = when;
-    size_t end = at_;
-    while (end < text_.size() && (isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_'))
-      end++;
-    const std::string name = text_.substr(at_, end - at_);
-    if (name.empty()) throw std::runtime_error("expected a name at " + std::to_string(at_));
-    at_ = end;
-    if (name == "true" || name == "false") {
-      l.constant = name == "true";
-    } else {
-      auto [place, added] = names_.emplace(name, static_cast<int>(names_.size()));
-      l.symbol = place->second;
-    }
-    return l;
-  }
-
-  const std::string &text_;
-  size_t at_ = 0;
-  std::map<std::string, int> names_;
-  ClauseSet set_;
-};
+  set.symbols = static_cast<int>(names.size());
+  return set;
+}
 
 // ---------------------------------------------------------------- shrinking them
 
@@ -390,7 +344,7 @@ bool satisfiable(const ClauseSet &set) {
 }
 
 bool clause_set_satisfiable(const std::string &text) {
-  ClauseSet set = Reader(text).read();
+  ClauseSet set = read_clause_set(text);
   eliminate_present_symbols(set);
   return satisfiable(set);
 }
@@ -487,12 +441,8 @@ TEST(Define, ClauseSets) {
   for (const Case &c : cases) {
     CliRun run{c.args, "", ""};
     run.args.insert(run.args.end(), {"-define", "-o", "@out"});
-    const CliResult result = run_cli(run);
     SCOPED_TRACE(c.args[c.args.size() > 2 && c.args[0] == "-syntax" ? 3 : 1]);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.file, c.file);
+    expect_run(run_cli(run), {.out = c.out, .err = "", .status = 0, .file = c.file});
   }
 }
 

@@ -2,14 +2,10 @@
 // and the clause set in the output file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli.h"
-#include "sepnf.h"
 
 namespace {
 
@@ -31,12 +27,9 @@ class DriverCliTest : public ::testing::TestWithParam<DriverCase> {};
 
 TEST_P(DriverCliTest, ExactStreamsStatusAndFile) {
   const DriverCase &c = GetParam();
-  CliResult result = run_cli(CliRun{c.args, c.stdin_text, c.file_input});
-  EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.file_exists, c.file_exists);
-  EXPECT_EQ(result.file, c.file);
+  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.file_input}),
+             {.out = c.out, .err = c.err, .status = c.status, .file_exists = c.file_exists,
+              .file = c.file});
 }
 
 const std::string NAME_ERROR =
@@ -216,64 +209,5 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"NotAfterSyntaxError", {"-v", "1", "-f", "a b"}, "", "", "", NAME_ERROR, 3,
                    false, ""}),
     [](const auto &info) { return info.param.name; });
-
-// ---------------------------------------------------------------- the table of options
-
-struct table_option {
-  std::string name;
-  bool takes_value;
-  bool answers;  // -h, --help, --version: answer and end the run
-};
-
-std::vector<table_option> table_options() {
-  std::vector<table_option> options;
-#define TABLE_FLAG(name, ...) options.push_back({name, false, false});
-#define TABLE_VALUE(name, ...) options.push_back({name, true, false});
-#define TABLE_QUESTION(name, ...) options.push_back({name, false, true});
-  SEPNF_OPTIONS(SEPNF_NO_ROW, TABLE_FLAG, TABLE_VALUE, TABLE_QUESTION)
-#undef TABLE_FLAG
-#undef TABLE_VALUE
-#undef TABLE_QUESTION
-  return options;
-}
-
-std::string source_text(const std::string &path) {
-  std::ifstream in(std::string(SEPNF_SOURCE_DIR) + "/" + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A new option in the table must be documented too.
-TEST(OptionTable, EveryOptionIsInTheReadmeAndTheManPage) {
-  const std::string readme = source_text("README.md");
-  const std::string man = source_text("man/sepnf.1");
-  ASSERT_FALSE(readme.empty());
-  ASSERT_FALSE(man.empty());
-  for (const table_option &option : table_options()) {
-    EXPECT_NE(readme.find("`" + option.name + "`"), std::string::npos) << option.name;
-    // The man page writes each dash as \-; the name ends where no letter,
-    // digit or underscore follows.
-    std::string pattern;
-    for (char c : option.name) pattern += c == '-' ? std::string("\\\\-") : std::string(1, c);
-    EXPECT_TRUE(std::regex_search(man, std::regex(pattern + "(?![A-Za-z0-9_])"))) << option.name;
-  }
-}
-
-// The reader knows every option of the table, and which of them take a value.
-TEST(OptionTable, EveryOptionIsReadAsTheTableSays) {
-  for (const table_option &option : table_options()) {
-    CliRun missing_value{{option.name}, "p", ""};
-    CliResult alone = run_cli(missing_value);
-    if (option.takes_value) {
-      EXPECT_EQ(alone.out, "\n Option requires a value: " + option.name + "\n");
-      EXPECT_EQ(alone.status, 1) << option.name;
-    } else {
-      EXPECT_EQ(alone.status, 0) << option.name;
-      EXPECT_EQ(alone.out.empty(), !option.answers) << option.name;
-    }
-    EXPECT_EQ(alone.err, "") << option.name;
-  }
-}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "options.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ class FormulaListCliTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(FormulaListCliTest, ExactStreamsStatusAndFiles) {
   const ListCase &c = GetParam();
-  CliResult result = run_cli(CliRun{c.args, c.stdin_text, c.list});
-  EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.files_after, c.files);
+  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.list}),
+             {.out = c.out, .err = c.err, .status = c.status, .files_after = c.files});
 }
 
 const std::string P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
@@ -157,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::vector<std::string> kWords = {"p", "q", "r", "!", "O", "[]", "<>", "&", "|", "->",
                                          "U", "W", "(", ")", "true", "false"};
-const std::vector<std::string> kFlags = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf",
-                                         "-reuse_renaming", "-strong_renaming"};
+const std::vector<std::string> kFlags = drawn_flags();
 
 // Well-formed formulas, with now and then a stray word that makes a syntax
 // error, and lines that hold no formula.
@@ -227,11 +224,9 @@ TEST_P(ListAgainstSeparateRuns, SameStreamsFilesAndStatus) {
 
   std::vector<std::string> args = options;
   args.insert(args.end(), {"-F", "input.ltl", "-o", "f%N.snf", "-j", GetParam() % 2 ? "2" : "1"});
-  CliResult result = run_cli(CliRun{args, "", list});
-  EXPECT_EQ(result.out, out) << list;
-  EXPECT_EQ(result.err, err) << list;
-  EXPECT_EQ(result.status, status) << list;
-  EXPECT_EQ(result.files_after, files) << list;
+  SCOPED_TRACE(list);
+  expect_run(run_cli(CliRun{args, "", list}),
+             {.out = out, .err = err, .status = status, .files_after = files});
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ListAgainstSeparateRuns, ::testing::Range(1u, 7u));

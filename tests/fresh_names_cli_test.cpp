@@ -27,12 +27,8 @@ TEST_P(FreshNamesCliTest, WritesTheClauseSet) {
   const FreshCase &c = GetParam();
   std::vector<std::string> args = {"-f", c.formula, "-o", "@out"};
   args.insert(args.end(), c.options.begin(), c.options.end());
-  CliResult r = run_cli(CliRun{args, "", ""});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  ASSERT_TRUE(r.file_exists);
-  EXPECT_EQ(r.file, c.file);
+  expect_run(run_cli(CliRun{args, "", ""}),
+             {.out = "", .err = "", .status = 0, .file_exists = true, .file = c.file});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,11 +79,9 @@ std::vector<Case> cases() {
 
 TEST(NormalFormsCli, StepCountsOfTheSimplificationCycles) {
   for (const Case &c : cases()) {
-    CliResult result = run_cli(CliRun{{"-simp", "-ppi_only", "-v", "3", "-i", "@in"}, "", c.formula});
-    EXPECT_EQ(result.out, simp_reports(c.names, c.steps)) << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
-    EXPECT_FALSE(result.file_exists) << c.name;
+    SCOPED_TRACE(c.name);
+    expect_run(run_cli(CliRun{{"-simp", "-ppi_only", "-v", "3", "-i", "@in"}, "", c.formula}),
+               {.out = simp_reports(c.names, c.steps), .err = "", .status = 0, .file_exists = false});
   }
 }
 

@@ -39,12 +39,9 @@ TEST_P(OutputFileCliTest, OldContentUnlessTheRunSucceeds) {
   const OutputCase &c = GetParam();
   CliRun run{c.args, c.stdin_text, "p"};
   run.output_before = "old";
-  CliResult result = run_cli(run);
-  EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.file, c.file);
-  EXPECT_EQ(result.dir_after, RUN_FILES);  // no temporary file is left behind
+  // No temporary file is left behind.
+  expect_run(run_cli(run), {.out = c.out, .err = c.err, .status = c.status, .file = c.file,
+                            .dir_after = RUN_FILES});
 }
 
 INSTANTIATE_TEST_SUITE_P(

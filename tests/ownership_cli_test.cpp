@@ -31,12 +31,8 @@ class OwnershipRun : public ::testing::TestWithParam<OwnershipCase> {};
 TEST_P(OwnershipRun, EndsCleanWithItsResult) {
   const OwnershipCase &c = GetParam();
   CliRun run{c.args, "", c.file_input};
-  CliResult r = run_cli(run);
-  EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.file_exists, !c.file.empty());
-  EXPECT_EQ(r.file, c.file);
+  expect_run(run_cli(run), {.out = "", .err = c.err, .status = c.status,
+                            .file_exists = !c.file.empty(), .file = c.file});
 }
 
 std::string deep_negations_then_stray_bracket() {

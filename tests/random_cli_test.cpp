@@ -4,11 +4,15 @@
 // prefix text in separated normal form. Seeds are fixed, so a failure repeats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "clause_text.h"
 #include "cli.h"
+#include "options.h"
 
 namespace {
 
@@ -82,91 +86,39 @@ struct Generator {
 };
 
 // ---------------------------------------------------------------------------
-// Reader of the output file: "and([" clause {"," clause} "])" "." where a
-// clause is "or([" literal {"," literal} "])" or "always(" that ")", and a
-// literal is a name or "not(", "next(" or "sometime(" around a literal.
+// The output file
 
-struct ClauseShape {
-  int next = 0;
-  int sometime = 0;
-};
-
-struct OutputReader {
-  const std::string &text;
-  size_t at = 0;
-  std::string error;
-
-  bool fail(const std::string &what) {
-    if (error.empty()) error = what + " at offset " + std::to_string(at);
-    return false;
-  }
-
-  bool eat(const std::string &word) {
-    if (text.compare(at, word.size(), word) != 0) return false;
-    at += word.size();
-    return true;
-  }
-
-  bool name() {
-    size_t start = at;
-    if (at < text.size() && islower(static_cast<unsigned char>(text[at]))) at++;
-    while (at < text.size() && (islower(static_cast<unsigned char>(text[at])) ||
-                                isdigit(static_cast<unsigned char>(text[at])) || text[at] == '_'))
-      at++;
-    return at > start || fail("name expected");
-  }
-
-  bool literal(ClauseShape &shape) {
-    bool wrapped = false;
-    if (eat("next(")) shape.next++, wrapped = true;
-    else if (eat("sometime(")) shape.sometime++, wrapped = true;
-    else if (eat("not(")) wrapped = true;
-    if (!wrapped) return name();
-    return literal(shape) && (eat(")") || fail("\")\" expected"));
-  }
-
-  bool disjunction(ClauseShape &shape) {
-    if (!eat("or([")) return fail("\"or([\" expected");
-    do {
-      if (!literal(shape)) return false;
-    } while (eat(","));
-    return eat("])") || fail("\"])\" expected");
-  }
-
-  // Returns the clause's text through `clause` for the checks of its kind.
-  bool clause(std::string &clause, bool &global, ClauseShape &shape) {
-    size_t start = at;
-    global = eat("always(");
-    if (!disjunction(shape)) return false;
-    if (global && !eat(")")) return fail("\")\" expected after an always-clause");
-    clause = text.substr(start, at - start);
-    return true;
-  }
-};
-
-// Parses the file and checks the shapes of separated normal form: exactly one
-// initial clause, the start proposition alone; in every global clause at most
-// one sometime-literal and never a sometime-literal next to a next-literal.
-// The start proposition is nnv0, or nnv_0 when the input has a name nnv1.
+// Reads the file (clause_text.h) and checks the shapes of separated normal
+// form: exactly one initial clause, the start proposition alone; in every
+// global clause at most one sometime-literal and never a sometime-literal
+// next to a next-literal. No clause is empty, and every name is in lower
+// case, as the native syntax reads names. The start proposition is nnv0, or
+// nnv_0 when the input has a name nnv1.
 std::string check_clause_set(const std::string &text, const std::string &start = "nnv0") {
-  OutputReader reader{text, 0, ""};
-  if (!reader.eat("and([")) return "file does not start with \"and([\"";
+  std::vector<written_clause> clauses;
+  try {
+    clauses = read_clause_text(text, true);
+  } catch (const std::runtime_error &error) {
+    return error.what();
+  }
   int initial = 0;
-  do {
-    std::string clause;
-    bool global = false;
-    ClauseShape shape;
-    if (!reader.clause(clause, global, shape)) return reader.error;
-    if (!global) {
-      initial++;
-      if (clause != "or([" + start + "])") return "initial clause " + clause;
-    } else if (shape.sometime > 1 || (shape.sometime == 1 && shape.next > 0)) {
-      return "not a clause of separated normal form: " + clause;
+  for (const written_clause &clause : clauses) {
+    if (clause.literals.empty()) return "empty clause " + clause.text;
+    int next = 0;
+    int sometime = 0;
+    for (const written_literal &literal : clause.literals) {
+      for (char c : literal.name)
+        if (isupper(static_cast<unsigned char>(c))) return "name not in lower case: " + literal.name;
+      next += std::count(literal.around.begin(), literal.around.end(), written_literal::NEXT);
+      sometime += std::count(literal.around.begin(), literal.around.end(), written_literal::SOMETIME);
     }
-  } while (reader.eat(","));
-  if (!reader.eat("])")) return "\"])\" expected at offset " + std::to_string(reader.at);
-  if (!reader.eat(".")) return "no final \".\"";
-  if (reader.at != text.size()) return "text after the final \".\"";
+    if (!clause.always) {
+      initial++;
+      if (clause.text != "or([" + start + "])") return "initial clause " + clause.text;
+    } else if (sometime > 1 || (sometime == 1 && next > 0)) {
+      return "not a clause of separated normal form: " + clause.text;
+    }
+  }
   if (initial != 1) return std::to_string(initial) + " initial clauses";
   return "";
 }
@@ -196,6 +148,7 @@ TEST(ClauseSetReader, AcceptsAndRejects) {
       {"and([always(or([p,])),or([nnv0])]).", false},
       {"and([always(or([p])),or([nnv0])]).x", false},
       {"and([always(or([not(p])),or([nnv0])]).", false},
+      {"and([always(or([next(P)])),or([nnv0])]).", false},  // a capital
   };
   for (const Case &c : cases)
     EXPECT_EQ(check_clause_set(c.text).empty(), c.good) << c.text;
@@ -204,22 +157,11 @@ TEST(ClauseSetReader, AcceptsAndRejects) {
 // ---------------------------------------------------------------------------
 // Runs
 
-const std::vector<std::string> kFlags = {"-ple", "-simp", "-prenex", "-aprenex", "-isnf",
-                                          "-define"};
-const std::vector<std::string> kRenaming = {"", "-reuse_renaming", "-strong_renaming"};
-constexpr int kCombinations = 64 * 3;  // every subset of kFlags with every renaming mode
+// Every subset of the flags that the table draws in any subset, with every
+// renaming mode.
+const int kCombinations = drawn_option_set_count();
 constexpr int kFormulasPerSeed = 20;
 constexpr int kRunsPerFormula = 6;
-
-// Option set number `combination` (0 .. kCombinations - 1).
-std::vector<std::string> options_for(int combination) {
-  std::vector<std::string> args;
-  for (size_t bit = 0; bit < kFlags.size(); bit++)
-    if (combination & (1 << bit)) args.push_back(kFlags[bit]);
-  const std::string &renaming = kRenaming[combination >> kFlags.size()];
-  if (!renaming.empty()) args.push_back(renaming);
-  return args;
-}
 
 std::string describe(const CliRun &run) {
   std::string text;
@@ -239,7 +181,7 @@ TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
       // starting each seed elsewhere.
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
       CliRun run;
-      run.args = options_for(combination);
+      run.args = drawn_option_set(combination);
       const bool ppi_only = gen.chance(10);
       const bool verbose = gen.chance(10);  // exercises the trace printers
       if (ppi_only) run.args.push_back("-ppi_only");

@@ -196,10 +196,8 @@ class ReaderCliTest : public ::testing::TestWithParam<ReaderRun> {};
 // Nothing goes to standard output; an error ends the run with status 3.
 TEST_P(ReaderCliTest, ExactStreams) {
   const ReaderRun &c = GetParam();
-  CliResult result = run_cli(CliRun{{"-ppi_only"}, c.input, ""});
-  EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.status, c.err.empty() ? 0 : 3);
+  expect_run(run_cli(CliRun{{"-ppi_only"}, c.input, ""}),
+             {.out = c.out, .err = c.err, .status = c.err.empty() ? 0 : 3});
 }
 
 std::string error(const std::string &message, int line, int column) {

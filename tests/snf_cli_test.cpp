@@ -30,12 +30,8 @@ TEST_P(SnfRun, WritesTheClauseSet) {
   const SnfCase &c = GetParam();
   std::vector<std::string> args = {"-f", c.formula, "-o", "@out"};
   args.insert(args.end(), c.options.begin(), c.options.end());
-  CliResult r = run_cli(CliRun{args, "", ""});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, c.stdout_text);
-  ASSERT_TRUE(r.file_exists);
-  EXPECT_EQ(r.file, c.file);
+  expect_run(run_cli(CliRun{args, "", ""}),
+             {.out = c.stdout_text, .err = "", .status = 0, .file_exists = true, .file = c.file});
 }
 
 const std::string PUQ_CLAUSES =

@@ -37,8 +37,10 @@
 #include <string>
 #include <vector>
 
+#include "clause_text.h"
 #include "evaluate.h"
 #include "formulas.h"
+#include "options.h"
 #include "sepnf.h"
 
 #if SEPNF_ADDRESS_SANITIZER
@@ -71,33 +73,28 @@ struct option_set {
 
 // Sets what the flag sets, as the options table says.
 void apply_flag(const std::string &flag) {
-#define APPLY_FLAG(option, usage, ...) \
-  if (flag == option) {                \
-    __VA_ARGS__;                       \
-    return;                            \
+#define APPLY_FLAG(option, trial, usage, ...) \
+  if (flag == option) {                       \
+    __VA_ARGS__;                              \
+    return;                                   \
   }
   SEPNF_OPTIONS(SEPNF_NO_ROW, APPLY_FLAG, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef APPLY_FLAG
   throw std::invalid_argument("no flag " + flag);
 }
 
-// Every combination of the preprocessing options, the renaming modes, the
-// two syntaxes and the two ways of keeping clauses.
+// Every option set that the random command-line tests draw from the table
+// of options, in both syntaxes and with both ways of keeping clauses.
 std::vector<option_set> all_option_sets() {
-  const char *const passes[] = {"-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-define"};
-  const char *const renamings[] = {nullptr, "-reuse_renaming", "-strong_renaming"};
   std::vector<option_set> sets;
-  for (int chosen = 0; chosen < 64; chosen++)
-    for (const char *renaming : renamings)
-      for (int variant = 0; variant < 4; variant++) {
-        option_set set;
-        for (int p = 0; p < 6; p++)
-          if (chosen & (1 << p)) set.flags.push_back(passes[p]);
-        if (renaming) set.flags.push_back(renaming);
-        set.common_syntax = variant & 1;
-        set.compact = variant & 2;
-        sets.push_back(set);
-      }
+  for (int number = 0; number < drawn_option_set_count(); number++)
+    for (int variant = 0; variant < 4; variant++) {
+      option_set set;
+      set.flags = drawn_option_set(number);
+      set.common_syntax = variant & 1;
+      set.compact = variant & 2;
+      sets.push_back(set);
+    }
   return sets;
 }
 
@@ -168,84 +165,49 @@ struct clause {
   std::string text;
 };
 
-// Reads the writer's text back, with the names of the symbol table; fresh
-// names stand for the symbols from `numprops` on.
-class clause_reader {
- public:
-  explicit clause_reader(const std::string &text) : text_(text) {}
+// The symbol of a name in the writer's text: a name of the symbol table, or
+// a fresh name, which stands for a symbol from `numprops` on.
+uint32_t symbol_of(const std::string &name) {
+  for (uint32_t s = FIRST_INPUT_INDEX; s < numprops; s++)
+    if (find_prop(s)->name == name) return s;
+  const std::string prefix = fresh_prefix;
+  if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > prefix.size())
+    return numprops + static_cast<uint32_t>(std::stoul(name.substr(prefix.size())));
+  throw std::runtime_error("unknown name " + name);
+}
 
-  std::vector<clause> clause_set() {
-    std::vector<clause> set;
-    expect("and([");
-    do set.push_back(one_clause());
-    while (take(","));
-    expect("])");
-    if (at_ != text_.size()) fail("text after the clause set");
-    return set;
+// The wrappers of a literal from the `depth`-th on, around its name.
+literal literal_of(const written_literal &written, size_t depth = 0) {
+  literal l;
+  if (depth < written.around.size()) {
+    const literal::kind_t kinds[] = {literal::NOT, literal::NEXT, literal::SOMETIME};
+    l.kind = kinds[written.around[depth]];
+    l.operand.push_back(literal_of(written, depth + 1));
+  } else if (written.name == "true" || written.name == "false") {
+    l.constant = true;
+    l.symbol = written.name == "true" ? TRUE_INDEX : FALSE_INDEX;
+  } else {
+    l.symbol = symbol_of(written.name);
   }
+  return l;
+}
 
- private:
-  clause one_clause() {
-    const size_t begin = at_;
-    clause c;
-    c.always = take("always(");
-    expect("or([");
-    do c.literals.push_back(one_literal());
-    while (take(","));
-    expect("])");
-    if (c.always) expect(")");
-    c.text = text_.substr(begin, at_ - begin);
-    return c;
-  }
-
-  literal one_literal() {
-    for (auto [word, kind] : {std::pair{"not(", literal::NOT}, std::pair{"next(", literal::NEXT},
-                              std::pair{"sometime(", literal::SOMETIME}}) {
-      if (!take(word)) continue;
-      literal l;
-      l.kind = kind;
-      l.operand.push_back(one_literal());
-      expect(")");
-      return l;
+// Reads the writer's text back (clause_text.h), with the names of the
+// symbol table. Every clause has a literal.
+std::vector<clause> clause_set(const std::string &text) {
+  std::vector<clause> set;
+  try {
+    for (const written_clause &written : read_clause_text(text, false)) {
+      if (written.literals.empty()) throw std::runtime_error("empty clause " + written.text);
+      clause c{written.always, {}, written.text};
+      for (const written_literal &l : written.literals) c.literals.push_back(literal_of(l));
+      set.push_back(c);
     }
-    size_t end = text_.find_first_of(",)]", at_);
-    const std::string name = text_.substr(at_, end - at_);
-    at_ = end;
-    literal l;
-    if (name == "true" || name == "false") {
-      l.constant = true;
-      l.symbol = name == "true" ? TRUE_INDEX : FALSE_INDEX;
-    } else {
-      l.symbol = symbol_of(name);
-    }
-    return l;
+  } catch (const std::runtime_error &error) {
+    throw std::runtime_error(error.what() + std::string(" in ") + text);
   }
-
-  uint32_t symbol_of(const std::string &name) {
-    for (uint32_t s = FIRST_INPUT_INDEX; s < numprops; s++)
-      if (find_prop(s)->name == name) return s;
-    const std::string prefix = fresh_prefix;
-    if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > prefix.size())
-      return numprops + static_cast<uint32_t>(std::stoul(name.substr(prefix.size())));
-    fail("unknown name " + name);
-    return 0;
-  }
-
-  bool take(const char *word) {
-    if (text_.compare(at_, std::char_traits<char>::length(word), word) != 0) return false;
-    at_ += std::char_traits<char>::length(word);
-    return true;
-  }
-  void expect(const char *word) {
-    if (!take(word)) fail(std::string("expected ") + word);
-  }
-  [[noreturn]] void fail(const std::string &what) {
-    throw std::runtime_error(what + " at " + std::to_string(at_) + " of " + text_);
-  }
-
-  const std::string &text_;
-  size_t at_ = 0;
-};
+  return set;
+}
 
 // ---------------------------------------------------------------- one translation
 
@@ -421,7 +383,7 @@ translation translate(const std::string &input, const option_set &options) {
   fclose(stream);
   result.output.assign(buffer, size);
   free(buffer);
-  result.clauses = clause_reader(result.output).clause_set();
+  result.clauses = clause_set(result.output);
 
   // A record without a formula describes a negation that is built only for
   // the reports; no definition takes it. A name with a meaning that mentions
