@@ -32,7 +32,7 @@ C_UNARY = ["!", "X", "F", "G"]
 C_BINARY = ["&", "|", "->", "<->", "^", "U", "W", "R", "M"]
 
 COPYING = {"<->", "<=>", "iff", "^", "U", "until", "W", "unless", "R", "M"}
-OPTIONS = ["-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-reuse_renaming",
+OPTIONS = ["-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-define", "-reuse_renaming",
            "-strong_renaming", "-ppi_only", "-time_stamp"]
 POINTER = re.compile(rb"0x[0-9a-f]+")
 TIME = re.compile(rb"\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}")
