@@ -104,8 +104,8 @@ constexpr size_t INDEXED_LENGTH = 16;
 // A list is known to be sorted when its owner is marked `list_indexed`,
 // which it is exactly while list_indexes holds an entry for it. Every node
 // starts unmarked, and a marked node that is freed takes its entry with it
-// (forget_list_index), so a record at the address of a freed one is never
-// taken for sorted, however soon the address comes back.
+// (forget_freed_owner, through key_node), so a record at the address of a
+// freed one is never taken for sorted, however soon the address comes back.
 
 // What is known of a sorted list: the cell before each operand (null for the
 // first), so that an operand can move or leave in constant time, the one
@@ -152,13 +152,14 @@ static std::unordered_map<tree *, list_index> list_indexes;
 
 static void wake_waiting(const tree *owner);
 static void wake_all_waiting();
+static void forget_freed_owner(tree *owner);
 
 static list_index *index_of(const tree *owner) {
   if (!owner || !owner->list_indexed) return nullptr;
   return &list_indexes[const_cast<tree *>(owner)];
 }
 
-void forget_list_index(tree *owner) {
+static void forget_list_index(tree *owner) {
   owner->list_indexed = 0;
   list_indexes.erase(owner);
 }
@@ -192,6 +193,7 @@ static size_t list_length(const formulalist *list) {
 static void stamp(tree *owner) {
   if (list_length(owner->operands) < INDEXED_LENGTH) return;
   owner->list_indexed = 1;
+  key_node(owner, forget_freed_owner);
   list_index &index = list_indexes[owner];
   index = list_index{};
   formulalist *previous = nullptr;
@@ -664,6 +666,13 @@ struct waiting_cell {
 static std::unordered_map<const position *, waiting_cell> waiting;
 // The waiting cells by list owner; a cell woken one by one may stay listed.
 static std::unordered_map<const tree *, std::vector<position *>> waiting_in;
+
+// Only an owner whose list is known has constants waiting on it.
+static void forget_freed_owner(tree *owner) {
+  if (!owner->list_indexed) return;
+  list_indexes.erase(owner);
+  waiting_in.erase(owner);
+}
 
 static void wake(position *cell) {
   auto found = waiting.find(cell);

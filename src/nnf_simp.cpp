@@ -257,8 +257,11 @@ enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
 static bool remembering = false;
 static bool marks_made = false;  // no node has a mark before the first round
 // The operands reported changed since their LIST_KEPT parent was last
-// simplified; some may have left the list or been freed since.
+// simplified; some may have left the list or been freed since. A freed
+// parent's entry goes with it (key_node).
 static std::unordered_map<const tree *, std::vector<const tree *>> changed_operands;
+
+static void forget_changed_operands(tree *owner) { changed_operands.erase(owner); }
 
 static bool is_leaf(const tree *node) { return node->op == CONSTANT || node->op == PROPOSITION; }
 
@@ -273,7 +276,10 @@ void simp_touch(tree *node) {
   node->simp_marks = 0;
   while (node && go_on) {
     tree *parent = node->parent;
-    if (parent && (parent->simp_marks & LIST_KEPT)) changed_operands[parent].push_back(node);
+    if (parent && (parent->simp_marks & LIST_KEPT)) {
+      changed_operands[parent].push_back(node);
+      key_node(parent, forget_changed_operands);
+    }
     if (!parent) return;
     go_on = parent->simp_marks & SETTLED;
     parent->simp_marks &= static_cast<uint16_t>(~SETTLED);

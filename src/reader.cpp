@@ -45,6 +45,10 @@ void report_unexpected_character(const char *text, size_t length) {
 // growing list at each of them.
 static std::unordered_map<tree *, formulalist *> open_lists;
 
+static void forget_open_list(tree *node) {
+  if (!open_lists.empty()) open_lists.erase(node);
+}
+
 tree *formula_leaf(uint32_t op, uint32_t index) {
   tree *node = tree_op(new_tree(), op);
   node->index = index;
@@ -75,11 +79,10 @@ static formulalist *chain_operands(tree *t, uint32_t op, formulalist **tail) {
   auto open = open_lists.find(t);
   if (open != open_lists.end()) {
     *tail = open->second;
-    open_lists.erase(open);
   } else {
     for (*tail = head; (*tail)->next;) *tail = (*tail)->next;
   }
-  free_node(t);
+  free_node(t);  // and its open list with it
   return head;
 }
 
@@ -91,13 +94,11 @@ tree *chain_formula(uint32_t op, tree *left, tree *right) {
   tree *node = tree_op(new_tree(), op);
   node->operands = head;
   open_lists[node] = right_tail;
+  key_node(node, forget_open_list);
   return node;
 }
 
 // Nothing of a formula on the parser's stack is registered yet, so it is
 // freed without touching the symbol table's counts; an and/or node still
-// collecting operands leaves the open lists first.
-void discard_formula(tree *t) {
-  open_lists.erase(t);
-  release_tree(t);
-}
+// collecting operands leaves the open lists as it is freed.
+void discard_formula(tree *t) { release_tree(t); }

@@ -30,10 +30,6 @@ tree *tree_hash(tree *node) {
   return node;
 }
 
-// Records come from pools of their own (see take_record).
-static record_pool table_record_pool;
-static record_pool described_pool;
-
 // A formula's key with its hash, computed once for the lookup and the
 // insertion that may follow it.
 struct table_key {
@@ -310,19 +306,8 @@ static tree *negated_nnf(tree *formula, int polarity) {
 
 // ---------------------------------------------------------------- records
 
-// The negation of a reversible formula, registered by strong renaming under a
-// negative symbol, is kept as a description: the formula it negates, which
-// the table holds too and which stays as it is for as long as the table
-// lives. The negation is built only when the table is printed. Its record
-// has no formula of its own; since its symbol is negative, no definition
-// ever takes one.
-struct described_negation {
-  renamed_formula record;  // first, so that the record leads to the rest
-  tree *source;
-  int polarity;            // the source's when it was registered
-  tree *built;             // the negation, once printed
-};
-
+// A record without a formula of its own is the first member of a described
+// negation.
 static described_negation *description(renamed_formula *r) {
   return reinterpret_cast<described_negation *>(r);
 }
@@ -340,15 +325,13 @@ static void push_record(ren_entry *entry, renamed_formula *r, int symbol, int de
 // translation builds new nodes instead of rewriting the formulas it reads, so
 // a renamed formula stays as it was for as long as the table lives.
 static void add_record(ren_entry *entry, int symbol, int defined, tree *formula) {
-  renamed_formula *r =
-      static_cast<renamed_formula *>(take_record(table_record_pool, sizeof(renamed_formula)));
+  renamed_formula *r = new_renamed_formula();
   r->formula = formula;
   push_record(entry, r, symbol, defined, formula->index);
 }
 
 static void add_described_negation(ren_entry *entry, int symbol, tree *source, uint32_t hash) {
-  described_negation *d =
-      static_cast<described_negation *>(take_record(described_pool, sizeof(described_negation)));
+  described_negation *d = new_described_negation();
   d->source = source;
   d->polarity = source->polarity;
   push_record(entry, &d->record, symbol, 0, hash);
@@ -493,11 +476,11 @@ static void release_record(renamed_formula *r) {
   if (!r->formula) {
     described_negation *d = description(r);
     release_tree(d->built);
-    give_record(described_pool, d);
+    free_described_negation(d);
     return;
   }
   if (!r->formula->parent) release_tree(r->formula);
-  give_record(table_record_pool, r);
+  free_renamed_formula(r);
 }
 
 void clean_ren_hash() {

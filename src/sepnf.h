@@ -83,11 +83,13 @@ struct formulalist {
 struct tree {
   uint16_t op;
   int8_t polarity;       // 1, -1, or 0 when not assigned
-  uint8_t simp_marks : 7;   // what simplification knows of the subtree (see
+  uint8_t simp_marks : 6;   // what simplification knows of the subtree (see
                             // nnf_simp.cpp); 0 in a new node
   uint8_t list_indexed : 1; // constant propagation keeps an index of the
                             // operand list, which it knows to be sorted; 0
                             // in a new node
+  uint8_t keyed : 1;        // a table keyed by node address has held the
+                            // node as a key (see key_node); 0 in a new node
   uint32_t index;        // constant number, symbol index or structural hash
   tree *first;           // owned (shared in the translation, see above)
   tree *second;          // owned (shared in the translation, see above)
@@ -140,6 +142,19 @@ struct renamed_formula {
                          // definition; a negation registered by strong
                          // renaming is owned here until a definition takes it
   renamed_formula *next; // owned: the other records under the same key
+};
+
+// The negation of a reversible formula, registered by strong renaming under a
+// negative symbol, is kept as a description: the formula it negates, which
+// the table holds too and which stays as it is for as long as the table
+// lives. The negation is built only when the table is printed. Its record
+// has no formula of its own; since its symbol is negative, no definition
+// ever takes one.
+struct described_negation {
+  renamed_formula record;  // first, so that the record leads to the rest
+  tree *source;
+  int polarity;            // the source's when it was registered
+  tree *built;             // the negation, once printed; owned
 };
 
 struct ren_entry {
@@ -322,29 +337,70 @@ struct hash_slot {
 // Moves the used slots of `old` into `grown`, whose `count` slots (a power
 // of two) are all free, by their hashes alone: no item is read.
 void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count);
-// Records of one size, carved from large blocks that live until exit; a
-// released record is the next one taken. Zeroed when taken.
-struct record_pool {
-  void *free_list;  // released records, linked through their first word
-  char *next;       // the unused rest of the newest block
-  char *end;
-};
-void *take_record(record_pool &pool, size_t size);
-void give_record(record_pool &pool, void *record);
 // A copy of a text, made with safe_malloc.
 char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();
 
-// Tree nodes, list cells and position cells come zeroed from pools of
-// their own and go back to them one by one; each is released with the
-// function of its kind, never with free().
-tree *new_tree();
-void free_node(tree *node);
-void free_cell(formulalist *cell);
-position *new_position();
-void free_position(position *cell);
-p_node *new_entry();
-void free_entry(p_node *entry);
+// Every kind of record, with the function that takes one, the function that
+// releases it and what owns it; the ownership rules above say who holds a
+// formula's parts in the translation and in the compact and renaming modes.
+// A record is released with the function of its kind, never with free().
+// A row is one of
+//   POOLED(type, take, release, owner)  records of one size, each kind from
+//                                       a pool of its own: `take` gives a
+//                                       zeroed record, `release` gives it
+//                                       back, and the next `take` returns
+//                                       the record released last; fresh
+//                                       records are carved in turn from
+//                                       large blocks that live until exit
+//   BLOCK(type, take, release, owner)   runs of items carved one after the
+//                                       other from the newest block, which a
+//                                       new block replaces when they do not
+//                                       fit
+// Under AddressSanitizer each record and name is an allocation of its own.
+#define SEPNF_RECORD_KINDS(POOLED, BLOCK)                                                         \
+  POOLED(tree, new_tree, free_node,                                                               \
+         "the node whose first, second or operand cell leads to it; a whole formula: the pass "   \
+         "or table that holds it")                                                                \
+  POOLED(formulalist, new_cell, free_cell,                                                        \
+         "the cell before it; a list's head: the node whose operands it holds, or the clause or " \
+         "pending list")                                                                          \
+  POOLED(position, new_position, free_position, "the symbol-table entry whose list holds it")     \
+  POOLED(p_node, new_entry, free_entry, "the symbol table (st_index)")                            \
+  POOLED(renamed_formula, new_renamed_formula, free_renamed_formula,                              \
+         "the renaming-table record before it, or its ren_entry")                                 \
+  POOLED(described_negation, new_described_negation, free_described_negation,                    \
+         "the renaming-table record before it, or its ren_entry")                                 \
+  BLOCK(uint32_t, new_clause_words, give_back_clause_words,                                       \
+        "compact_set, until exit; give_back_clause_words returns the words taken last")           \
+  BLOCK(char, keep_name, drop_names,                                                              \
+        "the symbol table, as its entries' names; drop_names frees them all (release_name one "   \
+        "under AddressSanitizer)")
+
+// The pooled kinds' functions, defined in memory.cpp from the same rows;
+// free_node also calls the hook below.
+#define SEPNF_DECLARE_POOLED(type, take, release, owner) \
+  type *take();                                          \
+  void release(type *record);
+SEPNF_RECORD_KINDS(SEPNF_DECLARE_POOLED, SEPNF_NO_ROW)
+#undef SEPNF_DECLARE_POOLED
+// `count` words at the end of compact_set's newest block, and the last
+// `count` words taken given back.
+uint32_t *new_clause_words(size_t count);
+void give_back_clause_words(size_t count);
+// The symbol table's copy of a name; every copy goes with drop_names.
+char *keep_name(const char *name);
+void release_name(char *name);
+void drop_names();
+
+// Tables keyed by node address. A table that takes a node as a key calls
+// key_node with the function that makes it forget a node; free_node, which
+// every release of a node goes through, calls each such function with a
+// node that was ever keyed, before its record can be taken again. A new
+// node is not keyed, so a table never mistakes it for a freed one that had
+// the same address.
+using node_forgetter = void (*)(tree *node);
+void key_node(tree *node, node_forgetter forget);
 
 // ---------------------------------------------------------------- tree
 tree *tree_op(tree *node, uint32_t op);
@@ -542,9 +598,6 @@ bool list_order_known(const tree *owner);
 bool in_known_list(const tree *owner, const tree *operand);
 uint32_t known_list_hash(const tree *owner);
 void forget_order_of(tree *owner);
-// Drops what is known of the order of a list_indexed node's list, as the
-// node is freed.
-void forget_list_index(tree *owner);
 void keep_order_of(tree *owner);
 tree *get_prenex(tree *node);
 tree *get_antiprenex(tree *node);

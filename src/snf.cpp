@@ -541,24 +541,6 @@ formulalist *get_disjunctions(formulalist *list) {
 
 // ---------------------------------------------------------------- compact clauses
 
-// Words for one record at the end of the newest block, which a new block
-// replaces when they do not fit.
-static uint32_t *clause_words(size_t count) {
-  clause_block *block = compact_set.newest;
-  if (!block || block->capacity - block->used < count) {
-    const size_t block_words = size_t(1) << 19;
-    block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
-    block->capacity = count > block_words ? count : block_words;
-    block->words = static_cast<uint32_t *>(large_block(block->capacity * sizeof(uint32_t)));
-    block->used = 0;
-    block->older = compact_set.newest;
-    compact_set.newest = block;
-  }
-  uint32_t *words = block->words + block->used;
-  block->used += count;
-  return words;
-}
-
 // The word of a literal of a finished clause; 0 for a literal of another
 // shape (no literal word is 0 except that of proposition 0, which does not
 // exist: index 0 is the constant true).
@@ -584,11 +566,11 @@ static bool keep_words(const formulalist *literals, uint32_t kind) {
   size_t count = 0;
   for (const formulalist *cell = literals; cell; cell = cell->next) count++;
   if (count >= (UINT32_C(1) << (32 - CLAUSE_KIND_BITS))) return false;
-  uint32_t *words = clause_words(count + 1);
+  uint32_t *words = new_clause_words(count + 1);
   for (const formulalist *cell = literals; cell; cell = cell->next, words++) {
     *words = literal_word(cell->formula);
     if (!*words) {
-      compact_set.newest->used -= count + 1;
+      give_back_clause_words(count + 1);
       return false;
     }
   }
@@ -597,7 +579,8 @@ static bool keep_words(const formulalist *literals, uint32_t kind) {
 }
 
 static void keep_tree(tree *clause) {
-  *clause_words(1) = static_cast<uint32_t>(compact_set.trees.size()) << CLAUSE_KIND_BITS | CLAUSE_TREE;
+  *new_clause_words(1) =
+      static_cast<uint32_t>(compact_set.trees.size()) << CLAUSE_KIND_BITS | CLAUSE_TREE;
   compact_set.trees.push_back(clause);
 }
 

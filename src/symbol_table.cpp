@@ -66,52 +66,6 @@ void drop_name_table() {
   named_entries = 0;
 }
 
-// The names' texts, one after the other in blocks that live as long as the
-// table: a name costs its bytes, not an allocation of its own. Under
-// AddressSanitizer every name is an allocation of its own instead, so that
-// a read past its end is still reported.
-struct text_block {  // followed by `capacity` bytes of text
-  text_block *older;
-  size_t used;
-  size_t capacity;
-};
-
-text_block *newest_text;
-
-char *keep_name(const char *name) {
-#if SEPNF_ADDRESS_SANITIZER
-  return copy_text(name);
-#else
-  const size_t length = strlen(name) + 1;
-  if (!newest_text || newest_text->capacity - newest_text->used < length) {
-    const size_t capacity = std::max(length, size_t(1) << 16);
-    text_block *block = static_cast<text_block *>(safe_malloc(sizeof(text_block) + capacity));
-    *block = text_block{newest_text, 0, capacity};
-    newest_text = block;
-  }
-  char *copy = reinterpret_cast<char *>(newest_text + 1) + newest_text->used;
-  memcpy(copy, name, length);
-  newest_text->used += length;
-  return copy;
-#endif
-}
-
-void release_name(char *name) {
-#if SEPNF_ADDRESS_SANITIZER
-  free(name);
-#else
-  (void)name;
-#endif
-}
-
-void drop_names() {
-  while (newest_text) {
-    text_block *older = newest_text->older;
-    free(newest_text);
-    newest_text = older;
-  }
-}
-
 }  // namespace
 
 p_node *create_p_node(char *name, uint32_t index) {

@@ -3,134 +3,12 @@
 // structural hash, the canonical order of operand lists, and the trace
 // printer.
 #include <array>
-#include <cstring>
-#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
 #include "sepnf.h"
 
-// ---------------------------------------------------------------- memory
-
-void out_of_memory() {
-  fputs("Out of Memory\n", stdout);
-  exit(1);
-}
-
-void *safe_malloc(size_t size) {
-  void *memory = malloc(size);
-  if (!memory) out_of_memory();
-  return memory;
-}
-
-void *safe_calloc(size_t count, size_t size) {
-  void *memory = calloc(count, size);
-  if (!memory) out_of_memory();
-  return memory;
-}
-
-// A run on a large formula touches hundreds of megabytes once, and taking
-// them in 4 KiB pages costs a fault each, which on a virtual machine is a
-// good part of the run. Blocks of a few megabytes or more are therefore
-// aligned to and advised for 2 MiB pages: one fault per 2 MiB. Where the
-// system does not give huge pages the advice is ignored and nothing changes.
-void *try_large_block(size_t size) {
-  constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
-  if (size < HUGE_PAGE_BYTES) return malloc(size);
-  size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
-  void *memory = aligned_alloc(HUGE_PAGE_BYTES, rounded);
-  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
-  return memory;
-}
-
-void *large_block(size_t size) {
-  void *memory = try_large_block(size);
-  if (!memory) out_of_memory();
-  return memory;
-}
-
-void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count) {
-  size_t mask = count - 1;
-  for (size_t i = 0; i < old_count; i++) {
-    if (!old[i].place) continue;
-    size_t j = old[i].hash & mask;
-    while (grown[j].place) j = (j + 1) & mask;
-    grown[j] = old[i];
-  }
-}
-
 // ---------------------------------------------------------------- construction
-
-char *copy_text(const char *text) {
-  size_t length = strlen(text) + 1;
-  char *copy = static_cast<char *>(safe_malloc(length));
-  memcpy(copy, text, length);
-  return copy;
-}
-
-// ---------------------------------------------------------------- record pools
-
-// A formula of a million nodes makes millions of nodes and cells of a few
-// dozen bytes each. They are carved in turn from large blocks, and a
-// released record goes to the free list of its pool, where the next request
-// takes it first: no allocator header per record and no allocator call per
-// record. Blocks live until the process exits. Under AddressSanitizer every
-// record is an allocation of its own instead, so that a use after release or
-// a leak is still reported at the record.
-namespace {
-
-constexpr size_t POOL_BLOCK_BYTES = size_t(4) << 20;
-
-record_pool tree_pool;
-record_pool cell_pool;
-record_pool position_pool;
-record_pool entry_pool;
-
-}  // namespace
-
-void *take_record(record_pool &pool, size_t size) {
-#if SEPNF_ADDRESS_SANITIZER
-  (void)pool;
-  return safe_calloc(1, size);
-#else
-  void *record = pool.free_list;
-  if (record) {
-    pool.free_list = *static_cast<void **>(record);
-  } else {
-    if (static_cast<size_t>(pool.end - pool.next) < size) {
-      pool.next = static_cast<char *>(large_block(POOL_BLOCK_BYTES));
-      pool.end = pool.next + POOL_BLOCK_BYTES;
-    }
-    record = pool.next;
-    pool.next += size;
-  }
-  return memset(record, 0, size);
-#endif
-}
-
-void give_record(record_pool &pool, void *record) {
-#if SEPNF_ADDRESS_SANITIZER
-  (void)pool;
-  free(record);
-#else
-  if (!record) return;
-  *static_cast<void **>(record) = pool.free_list;
-  pool.free_list = record;
-#endif
-}
-
-tree *new_tree() { return static_cast<tree *>(take_record(tree_pool, sizeof(tree))); }
-void free_node(tree *node) {
-  if (node && node->list_indexed) forget_list_index(node);
-  give_record(tree_pool, node);
-}
-position *new_position() {
-  return static_cast<position *>(take_record(position_pool, sizeof(position)));
-}
-void free_position(position *cell) { give_record(position_pool, cell); }
-void free_cell(formulalist *cell) { give_record(cell_pool, cell); }
-p_node *new_entry() { return static_cast<p_node *>(take_record(entry_pool, sizeof(p_node))); }
-void free_entry(p_node *entry) { give_record(entry_pool, entry); }
 
 tree *tree_op(tree *node, uint32_t op) {
   node->op = op;
@@ -138,7 +16,7 @@ tree *tree_op(tree *node, uint32_t op) {
 }
 
 formulalist *new_cell(tree *formula, formulalist *next) {
-  formulalist *cell = static_cast<formulalist *>(take_record(cell_pool, sizeof(formulalist)));
+  formulalist *cell = new_cell();
   cell->formula = formula;
   cell->next = next;
   return cell;

@@ -1,0 +1,235 @@
+// Memory: allocation that never returns null, large blocks advised for huge
+// pages, the pools and blocks that every kind of record comes from (see
+// SEPNF_RECORD_KINDS in sepnf.h), and the hook through which the tables
+// keyed by node address forget a node as it is freed.
+#include <algorithm>
+#include <cstring>
+#include <sys/mman.h>
+#include <vector>
+
+#include "sepnf.h"
+
+// ---------------------------------------------------------------- allocation
+
+void out_of_memory() {
+  fputs("Out of Memory\n", stdout);
+  exit(1);
+}
+
+void *safe_malloc(size_t size) {
+  void *memory = malloc(size);
+  if (!memory) out_of_memory();
+  return memory;
+}
+
+void *safe_calloc(size_t count, size_t size) {
+  void *memory = calloc(count, size);
+  if (!memory) out_of_memory();
+  return memory;
+}
+
+// A run on a large formula touches hundreds of megabytes once, and taking
+// them in 4 KiB pages costs a fault each, which on a virtual machine is a
+// good part of the run. Blocks of a few megabytes or more are therefore
+// aligned to and advised for 2 MiB pages: one fault per 2 MiB. Where the
+// system does not give huge pages the advice is ignored and nothing changes.
+void *try_large_block(size_t size) {
+  constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
+  if (size < HUGE_PAGE_BYTES) return malloc(size);
+  size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+  void *memory = aligned_alloc(HUGE_PAGE_BYTES, rounded);
+  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+  return memory;
+}
+
+void *large_block(size_t size) {
+  void *memory = try_large_block(size);
+  if (!memory) out_of_memory();
+  return memory;
+}
+
+void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count) {
+  size_t mask = count - 1;
+  for (size_t i = 0; i < old_count; i++) {
+    if (!old[i].place) continue;
+    size_t j = old[i].hash & mask;
+    while (grown[j].place) j = (j + 1) & mask;
+    grown[j] = old[i];
+  }
+}
+
+char *copy_text(const char *text) {
+  size_t length = strlen(text) + 1;
+  char *copy = static_cast<char *>(safe_malloc(length));
+  memcpy(copy, text, length);
+  return copy;
+}
+
+// ---------------------------------------------------------------- record pools
+
+// A formula of a million nodes makes millions of nodes and cells of a few
+// dozen bytes each. They are carved in turn from large blocks, and a
+// released record goes to the free list of its pool, where the next request
+// takes it first: no allocator header per record and no allocator call per
+// record. Blocks live until the process exits. Under AddressSanitizer every
+// record is an allocation of its own instead, so that a use after release or
+// a leak is still reported at the record.
+namespace {
+
+// Records of one size; a released record is the next one taken.
+struct record_pool {
+  void *free_list;  // released records, linked through their first word
+  char *next;       // the unused rest of the newest block
+  char *end;
+};
+
+constexpr size_t POOL_BLOCK_BYTES = size_t(4) << 20;
+
+void *take_record(record_pool &pool, size_t size) {
+#if SEPNF_ADDRESS_SANITIZER
+  (void)pool;
+  return safe_calloc(1, size);
+#else
+  void *record = pool.free_list;
+  if (record) {
+    pool.free_list = *static_cast<void **>(record);
+  } else {
+    if (static_cast<size_t>(pool.end - pool.next) < size) {
+      pool.next = static_cast<char *>(large_block(POOL_BLOCK_BYTES));
+      pool.end = pool.next + POOL_BLOCK_BYTES;
+    }
+    record = pool.next;
+    pool.next += size;
+  }
+  return memset(record, 0, size);
+#endif
+}
+
+void give_record(record_pool &pool, void *record) {
+#if SEPNF_ADDRESS_SANITIZER
+  (void)pool;
+  free(record);
+#else
+  if (!record) return;
+  *static_cast<void **>(record) = pool.free_list;
+  pool.free_list = record;
+#endif
+}
+
+void forget_keyed(tree *node);
+
+// What a record's release does before the record goes back to its pool: a
+// node's goes through the hook of the tables keyed by node address.
+void before_release(void *) {}
+void before_release(tree *node) {
+  if (node && node->keyed) forget_keyed(node);
+}
+
+}  // namespace
+
+// One pool per row, with its two functions.
+#define SEPNF_DEFINE_POOLED(type, take, release, owner)                   \
+  namespace {                                                              \
+  record_pool take##_pool;                                                 \
+  }                                                                        \
+  type *take() { return static_cast<type *>(take_record(take##_pool, sizeof(type))); } \
+  void release(type *record) {                                             \
+    before_release(record);                                                \
+    give_record(take##_pool, record);                                      \
+  }
+SEPNF_RECORD_KINDS(SEPNF_DEFINE_POOLED, SEPNF_NO_ROW)
+#undef SEPNF_DEFINE_POOLED
+
+// ---------------------------------------------------------------- freed nodes
+
+namespace {
+
+// One function per table keyed by node address, in the order the tables
+// first took a key.
+std::vector<node_forgetter> forgetters;
+
+// A node's record is released: what a table knows of the address goes
+// before another node can come to have it.
+void forget_keyed(tree *node) {
+  for (node_forgetter forget : forgetters) forget(node);
+}
+
+}  // namespace
+
+void key_node(tree *node, node_forgetter forget) {
+  node->keyed = 1;
+  if (std::find(forgetters.begin(), forgetters.end(), forget) == forgetters.end())
+    forgetters.push_back(forget);
+}
+
+// ---------------------------------------------------------------- blocks
+
+// Words for one clause record at the end of the newest block, which a new
+// block replaces when they do not fit.
+uint32_t *new_clause_words(size_t count) {
+  clause_block *block = compact_set.newest;
+  if (!block || block->capacity - block->used < count) {
+    const size_t block_words = size_t(1) << 19;
+    block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
+    block->capacity = count > block_words ? count : block_words;
+    block->words = static_cast<uint32_t *>(large_block(block->capacity * sizeof(uint32_t)));
+    block->used = 0;
+    block->older = compact_set.newest;
+    compact_set.newest = block;
+  }
+  uint32_t *words = block->words + block->used;
+  block->used += count;
+  return words;
+}
+
+void give_back_clause_words(size_t count) { compact_set.newest->used -= count; }
+
+// The names' texts, one after the other in blocks that live as long as the
+// symbol table: a name costs its bytes, not an allocation of its own. Under
+// AddressSanitizer every name is an allocation of its own instead, so that
+// a read past its end is still reported.
+namespace {
+
+struct text_block {  // followed by `capacity` bytes of text
+  text_block *older;
+  size_t used;
+  size_t capacity;
+};
+
+text_block *newest_text;
+
+}  // namespace
+
+char *keep_name(const char *name) {
+#if SEPNF_ADDRESS_SANITIZER
+  return copy_text(name);
+#else
+  const size_t length = strlen(name) + 1;
+  if (!newest_text || newest_text->capacity - newest_text->used < length) {
+    const size_t capacity = std::max(length, size_t(1) << 16);
+    text_block *block = static_cast<text_block *>(safe_malloc(sizeof(text_block) + capacity));
+    *block = text_block{newest_text, 0, capacity};
+    newest_text = block;
+  }
+  char *copy = reinterpret_cast<char *>(newest_text + 1) + newest_text->used;
+  memcpy(copy, name, length);
+  newest_text->used += length;
+  return copy;
+#endif
+}
+
+void release_name(char *name) {
+#if SEPNF_ADDRESS_SANITIZER
+  free(name);
+#else
+  (void)name;
+#endif
+}
+
+void drop_names() {
+  while (newest_text) {
+    text_block *older = newest_text->older;
+    free(newest_text);
+    newest_text = older;
+  }
+}
