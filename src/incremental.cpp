@@ -68,15 +68,16 @@ void restart_count_changes() {
 // changed, simplification marks what it leaves behind:
 //  - SETTLED: simplifying the subtree again, with the polarity it has now,
 //    would change nothing: no rule applies at any node, so the tree, the
-//    hashes, the list order and numsimp all stay. The mark is given only
-//    where the rules' conditions show it, and a settled node's children are
-//    settled too (a leaf counts as settled in the polarity it holds).
+//    hashes, the list order and numsimp all stay. The simplification gives
+//    the mark only where no row of its rule tables applies (see
+//    nnf_simp.cpp), and a settled node's children are settled too (a leaf
+//    counts as settled in the polarity it holds).
 //  - LIST_KEPT (a conjunction or disjunction): its list is sorted, has at
 //    least two operands, none of its own operator, no two equal and no two
 //    complementary ones, and every operand that has not been reported
 //    changed since is settled in the node's polarity.
-// A rewrite between two rounds reports its node through simp_touch, which
-// unsettles it and every ancestor up to the first one already unsettled,
+// A rewrite between two rounds reports its node (`rewritten`,
+// first_operand_leaves), and simp_touch unsettles it and every ancestor up to the first one already unsettled,
 // and notes the node as a changed operand of a LIST_KEPT parent. Removing
 // operands keeps a list's LIST_KEPT: a part of such a list is such a list.
 // Any other pass ends what is known (simp_forget).
@@ -372,10 +373,11 @@ static void build_keys(const tree *owner, list_index &index) {
 }
 
 // `node` has been rewritten in its own record: simplification unsettles it
-// (see simp_touch), its operand list, if any, is no longer known, and its key in its parent's list has changed. A parent
-// list that is sorted stays known when at most one operand's key became a
-// constant's (put in order at the next visit, see place_moved_operand) and
-// any others' became other keys (see place_rekeyed).
+// (see simp_touch), its operand list, if any, is no longer known, and its
+// key in its parent's list has changed. A parent list that is sorted stays
+// known when at most one operand's key became a constant's (put in order at
+// the next visit, see place_moved_operand) and any others' became other keys
+// (see place_rekeyed).
 void rewritten(tree *node) {
   simp_touch(node);
   unstamp(node);

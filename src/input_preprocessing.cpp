@@ -840,24 +840,27 @@ static tree *settle_operands(tree *node) {
 }
 
 // Applies the rewrite rules at a node whose operands are already in
-// anti-prenex form. Only the pieces a rewrite creates need another look:
-// the untouched subtrees below them are already in form, so transforming
-// them again would change nothing.
+// anti-prenex form, each under its law. Only the pieces a rewrite creates
+// need another look: the untouched subtrees below them are already in form,
+// so transforming them again would change nothing.
 static tree *settle(tree *node) {
   tree *operand = node->first;
   switch (node->op) {
     case TALWAYS:
     case TSOMETIME:
+      // □(a1 ∧ … ∧ an) = □a1 ∧ … ∧ □an,  ◇(a1 ∨ … ∨ an) = ◇a1 ∨ … ∨ ◇an
       if (operand->op != (node->op == TALWAYS ? TAND : TOR)) break;
       distribute_unary(node, node->op);
       numprenex++;
       return settle_operands(node);
     case TNEXT:
+      // ○(a1 ∧ … ∧ an) = ○a1 ∧ … ∧ ○an,  ○(a1 ∨ … ∨ an) = ○a1 ∨ … ∨ ○an
       if (operand->op == TAND || operand->op == TOR) {
         distribute_unary(node, TNEXT);
         numprenex++;
         return settle_operands(node);
       }
+      // ○□a = □○a,  ○◇a = ◇○a
       if (operand->op == TALWAYS || operand->op == TSOMETIME) {
         node->op = operand->op;
         operand->op = TNEXT;
@@ -867,6 +870,7 @@ static tree *settle(tree *node) {
         node->first = settle(operand);
         return settle(node);
       }
+      // ○(a U b) = ○a U ○b,  ○(a W b) = ○a W ○b
       if (operand->op == TUNTIL || operand->op == TUNLESS) {
         operand->first = create_tree(TNEXT, operand->first, nullptr, nullptr);
         operand->second = create_tree(TNEXT, operand->second, nullptr, nullptr);
@@ -880,6 +884,8 @@ static tree *settle(tree *node) {
       break;
     case TUNTIL:
     case TUNLESS:
+      // (a1 ∧ … ∧ an) U b = (a1 U b) ∧ … ∧ (an U b),
+      // a U (b1 ∨ … ∨ bn) = (a U b1) ∨ … ∨ (a U bn); the same for W
       if (operand->op == TAND) {
         distribute_binary(node, true);
       } else if (node->second->op == TOR) {

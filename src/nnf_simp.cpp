@@ -24,11 +24,11 @@ static bool negation_of(const tree *a, const tree *b) {
 // The rules of each operator, one row each in its operator's table: `applies`
 // says whether the rule rewrites the node as it stands, `apply` rewrites it
 // and returns true when the node needs another pass. At a node the first row
-// that applies is applied. The law of each rule stands above its row; the
-// tests and rewrites are functions of their own, kept out of line, apart from
-// the simplification of the operands: get_simp takes a stack frame per level
-// of the formula, and what is inlined into it widens every one. The settled
-// test of the incremental rounds (rules_done) asks every row of the table.
+// that applies is applied. The law of each rule stands above its row. The
+// rewrites are kept out of line: get_simp takes a stack frame per level of
+// the formula, and what is inlined into it widens every one. The settled
+// test of the incremental rounds (rules_done) asks every row of the table,
+// so a rule added to a table is never left out of it.
 
 // ¬¬φ = φ: φ is kept in the outer negation's record.
 static bool double_negation(const tree *node) {
@@ -231,8 +231,9 @@ std::span<const simp_rule> simp_rules_of(uint32_t op) {
 }
 
 // Applies the first rule of the node's operator that applies; false when
-// none does or the node needs no other pass.
-static bool apply_rules(tree *node) {
+// none does or the node needs no other pass. Out of line, for the frame of
+// get_simp.
+[[gnu::noinline]] static bool apply_rules(tree *node) {
   for (const simp_rule &rule : simp_rules_of(node->op))
     if (rule.applies(node)) return rule.apply(node);
   return false;
@@ -308,7 +309,8 @@ static bool is_leaf(const tree *node) { return node->op == CONSTANT || node->op 
 // seen to break at one of its operands, given the list's operator `op`;
 // the operand after it, if any, is the cell's next. The absorbing constant
 // of a complementary pair is not looked for: the list simplifier leaves no
-// such pair, and an operand that changes since is reported (see simp_touch).
+// such pair, and an operand that changes since is reported (see
+// incremental.cpp).
 struct list_rule {
   bool (*applies)(const formulalist *cell, uint32_t op);
 };

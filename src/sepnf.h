@@ -85,10 +85,10 @@ struct tree {
   uint16_t op;
   int8_t polarity;       // 1, -1, or 0 when not assigned
   uint8_t simp_marks : 7;   // what simplification knows of the subtree (see
-                            // nnf_simp.cpp); 0 in a new node
+                            // incremental.cpp); 0 in a new node
   uint8_t list_indexed : 1; // constant propagation keeps an index of the
-                            // operand list, which it knows to be sorted; 0
-                            // in a new node
+                            // operand list, which it knows to be sorted (see
+                            // incremental.cpp); 0 in a new node
   uint32_t index;        // constant number, symbol index or structural hash
   tree *first;           // owned (shared in the translation, see above)
   tree *second;          // owned (shared in the translation, see above)

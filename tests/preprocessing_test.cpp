@@ -254,6 +254,10 @@ std::vector<RoundCase> round_cases() {
       {"operand turns into a duplicate", "b & (b | (t & b)) & (!t | e) & " + untouched(16)},
       {"waiting truths behind a chain", joined(20, "&", [](int) { return std::string("true"); }) +
                                             " & x0 & (!x0 | x1) & (!x1 | x2) & " + untouched(16)},
+      // ○□a appears only once the operand is simplified, after the rule of ○
+      // was looked at: the node must not be marked settled.
+      {"rule that applies once its operand is simplified",
+       "O([]a & []a) & <>!a & (!p | x) & " + untouched(16)},
   };
 }
 
