@@ -35,7 +35,9 @@ static bool count_changes_wanted = true;  // until the translation begins
 
 void note_count_change(uint32_t index) {
   if (!count_changes_wanted) return;
-  if (index >= count_changed.size()) count_changed.resize(index + 1, false);
+  // Grown by half at least: indexes come one by one as entries are made.
+  if (index >= count_changed.size())
+    count_changed.resize(std::max<size_t>(index + 1, count_changed.size() * 3 / 2), false);
   if (count_changed[index]) return;
   count_changed[index] = true;
   count_changes.push_back(index);
@@ -82,20 +84,10 @@ void restart_count_changes() {
 // operands keeps a list's LIST_KEPT: a part of such a list is such a list.
 // Any other pass ends what is known (simp_forget).
 
-enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
-
 static bool marks_made = false;  // no node has a mark before the first round
 // The operands reported changed since their LIST_KEPT parent was last
 // simplified; some may have left the list or been freed since.
 static std::unordered_map<const tree *, std::vector<const tree *>> changed_operands;
-
-static bool is_leaf(const tree *node) { return node->op == CONSTANT || node->op == PROPOSITION; }
-
-bool settled_as(const tree *node, int p) {
-  if (!node) return true;
-  if (node->polarity != p) return false;
-  return is_leaf(node) || (node->simp_marks & SETTLED);
-}
 
 static void simp_touch(tree *node) {
   bool go_on = true;  // a leaf carries no mark: its parent is unsettled anyway
@@ -140,8 +132,6 @@ void reopen(tree *node) {
   node->simp_marks = 0;
   forget_order_of(node);
 }
-
-void note_simplified(tree *node, bool settled) { node->simp_marks = settled ? SETTLED : 0; }
 
 void note_list_kept(tree *node) {
   keep_order_of(node);

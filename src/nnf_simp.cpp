@@ -315,7 +315,7 @@ struct list_rule {
   bool (*applies)(const formulalist *cell, uint32_t op);
 };
 
-static const list_rule list_rules[] = {
+static constexpr list_rule list_rules[] = {
     // (φ1 ∧ φ2) ∧ ψ = φ1 ∧ φ2 ∧ ψ
     {[](const formulalist *cell, uint32_t op) { return cell->formula->op == op; }},
     // φ ∧ φ = φ, the operands in key order

@@ -534,10 +534,16 @@ std::vector<uint32_t> take_count_changes();
 void stop_count_changes();
 void restart_count_changes();
 
-// The marks of the simplification. A node is settled in polarity p when
-// simplifying it again in that polarity would change nothing (a leaf is
-// settled in the polarity it holds).
-bool settled_as(const tree *node, int p);
+// The marks of the simplification (simp_marks). A node is settled in
+// polarity p when simplifying it again in that polarity would change nothing
+// (a leaf is settled in the polarity it holds). Inline, as simplification
+// asks at every node.
+enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
+inline bool settled_as(const tree *node, int p) {
+  if (!node) return true;
+  if (node->polarity != p) return false;
+  return node->op == CONSTANT || node->op == PROPOSITION || (node->simp_marks & SETTLED);
+}
 void simp_round_starts();
 // A node simplification is about to walk again: its marks end, and the
 // order known of its list.
@@ -546,7 +552,7 @@ void reopen(tree *node);
 void unmark(tree *node);
 // A node simplification has finished, settled or not; a list node whose
 // list is as the list simplifier leaves it, with every operand settled.
-void note_simplified(tree *node, bool settled);
+inline void note_simplified(tree *node, bool settled) { node->simp_marks = settled ? SETTLED : 0; }
 void note_list_kept(tree *node);
 // A kept list that has only lost operands since is settled again, its hash
 // updated; false when that is not the case.
