@@ -250,7 +250,7 @@ static const propagation_rule falsity_rules[] = {
   {TUNLESS, standing::first, replace_by_second},
 };
 
-static bool stands(standing where, const tree *occurrence, tree *parent) {
+static bool stands(standing where, const tree *occurrence, const tree *parent) {
   switch (where) {
     case standing::operand: return is_operand(occurrence, parent);
     case standing::first: return parent->first == occurrence;

@@ -3,8 +3,10 @@
 #include "sepnf.h"
 
 #include <algorithm>
+#include <iterator>
 #include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Two formulas are equal when their hashes agree and the trees are the same
@@ -169,22 +171,22 @@ static bool unless_of_always(const tree *node) {
 }
 
 // Applied before the operand is simplified.
-static const simp_rule not_rules[] = {
+static constexpr simp_rule not_rules[] = {
     // ¬¬φ = φ
     {double_negation, drop_double_negation},
     // ¬⊤ = ⊥, ¬⊥ = ⊤
     {negated_constant, negate_constant},
 };
-static const simp_rule imply_rules[] = {
+static constexpr simp_rule imply_rules[] = {
     // φ → φ = ⊤
     {implies_itself, to_truth},
 };
 // Applied before the operand is simplified.
-static const simp_rule next_rules[] = {
+static constexpr simp_rule next_rules[] = {
     // ○□φ = □○φ
     {next_of_always, swap_next_always},
 };
-static const simp_rule always_rules[] = {
+static constexpr simp_rule always_rules[] = {
     // □□φ = □φ
     {always_always, operand_takes_place},
     // □◇□φ = ◇□φ
@@ -192,7 +194,7 @@ static const simp_rule always_rules[] = {
     // □(φ W ψ) = □(φ ∨ ψ)
     {always_unless, unless_to_or},
 };
-static const simp_rule sometime_rules[] = {
+static constexpr simp_rule sometime_rules[] = {
     // ◇◇φ = ◇φ
     {sometime_sometime, operand_takes_place},
     // ◇□◇φ = □◇φ
@@ -200,7 +202,7 @@ static const simp_rule sometime_rules[] = {
     // ◇(φ U ψ) = ◇◇ψ
     {sometime_until, until_to_sometime_operand},
 };
-static const simp_rule until_rules[] = {
+static constexpr simp_rule until_rules[] = {
     // φ U φ = φ
     {same_operands, right_takes_place},
     // φ U ◇ψ = ◇ψ
@@ -208,7 +210,7 @@ static const simp_rule until_rules[] = {
     // φ U ¬φ = ◇¬φ, ¬ψ U ψ = ◇ψ
     {complementary_operands, until_to_sometime},
 };
-static const simp_rule unless_rules[] = {
+static constexpr simp_rule unless_rules[] = {
     // φ W φ = φ
     {same_operands, right_takes_place},
     // φ W ¬φ = ⊤, ¬ψ W ψ = ⊤
@@ -217,26 +219,62 @@ static const simp_rule unless_rules[] = {
     {unless_of_always, unless_to_or_node},
 };
 
-std::span<const simp_rule> simp_rules_of(uint32_t op) {
+// The row of the first rule of `rules` that applies to the node, or the
+// table's size when none does. The rows are unrolled, so that each test is a
+// direct call, and inlined: the rounds ask at every node.
+template <const auto &rules>
+static size_t first_applying(const tree *node) {
+  return [node]<size_t... row>(std::index_sequence<row...>) {
+    size_t found = sizeof...(row);
+    (void)((rules[row].applies(node) && (found = row, true)) || ...);
+    return found;
+  }(std::make_index_sequence<std::size(rules)>());
+}
+
+// Applies the first rule that applies; false when none does or the node
+// needs no other pass.
+template <const auto &rules>
+static bool apply_first(tree *node) {
+  const size_t row = first_applying<rules>(node);
+  return row < std::size(rules) && rules[row].apply(node);
+}
+
+template <const auto &rules>
+static bool none_applies(const tree *node) {
+  return first_applying<rules>(node) == std::size(rules);
+}
+
+// An operator's table with its two uses.
+struct operator_rules {
+  std::span<const simp_rule> rows;
+  bool (*apply)(tree *node);
+  bool (*done)(const tree *node);
+};
+
+template <const auto &rules>
+constexpr operator_rules rules_entry{rules, apply_first<rules>, none_applies<rules>};
+
+static const operator_rules *rules_for(uint32_t op) {
   switch (op) {
-    case TNOT: return not_rules;
-    case TIMPLY: return imply_rules;
-    case TNEXT: return next_rules;
-    case TALWAYS: return always_rules;
-    case TSOMETIME: return sometime_rules;
-    case TUNTIL: return until_rules;
-    case TUNLESS: return unless_rules;
-    default: return {};
+    case TNOT: return &rules_entry<not_rules>;
+    case TIMPLY: return &rules_entry<imply_rules>;
+    case TNEXT: return &rules_entry<next_rules>;
+    case TALWAYS: return &rules_entry<always_rules>;
+    case TSOMETIME: return &rules_entry<sometime_rules>;
+    case TUNTIL: return &rules_entry<until_rules>;
+    case TUNLESS: return &rules_entry<unless_rules>;
+    default: return nullptr;
   }
 }
 
-// Applies the first rule of the node's operator that applies; false when
-// none does or the node needs no other pass. Out of line, for the frame of
-// get_simp.
-[[gnu::noinline]] static bool apply_rules(tree *node) {
-  for (const simp_rule &rule : simp_rules_of(node->op))
-    if (rule.applies(node)) return rule.apply(node);
-  return false;
+std::span<const simp_rule> simp_rules_of(uint32_t op) {
+  const operator_rules *rules = rules_for(op);
+  return rules ? rules->rows : std::span<const simp_rule>();
+}
+
+static bool apply_rules(tree *node) {
+  const operator_rules *rules = rules_for(node->op);
+  return rules && rules->apply(node);
 }
 
 static bool simp_not(tree *node, int p) {
@@ -339,11 +377,8 @@ static bool list_settled(tree *node, int p) {
 }
 
 bool rules_done(const tree *node) {
-  std::span<const simp_rule> rules = simp_rules_of(node->op);
-  if (rules.empty()) return false;
-  for (const simp_rule &rule : rules)
-    if (rule.applies(node)) return false;
-  return true;
+  const operator_rules *rules = rules_for(node->op);
+  return rules && rules->done(node);
 }
 
 // Marks a node that simplification has just finished.
