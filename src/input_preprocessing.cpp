@@ -2,7 +2,6 @@
 // pure-literal elimination, and the prenex and anti-prenex transformations.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -86,388 +85,14 @@ tree *linearise(tree *node, int polarity) {
 
 // ---------------------------------------------------------------- constant propagation
 
-// The pipeline alternates pure-literal elimination and sweeps, each round
-// making a few constants that make a few more literals pure, thousands of
-// times on large formulas. So that a round costs what it changes, the
-// sweeps keep what they learn from one round to the next: which long
-// operand lists are sorted, and which cells of the constants' position
-// lists can still hold a node. (The symbol table keeps the third part, the
-// propositions whose counts changed.) Every rewrite reports itself through
-// `rewritten`; any other pass ends what is known about list order.
+// A constant occurrence is propagated into its parent by the first rule of
+// its table (truth_rules, falsity_rules) that holds the parent's operator and
+// the place the occurrence has there; each rule's law stands above its row.
+// A sweep visits every occurrence of the constants that may still change
+// something (see incremental.cpp for what the sweeps keep from one round to
+// the next). Every rewrite reports itself through `rewritten`.
 
-// ---- sorted operand lists
-
-// Shorter lists are checked for order at every visit, which costs no more
-// than keeping their index.
-constexpr size_t INDEXED_LENGTH = 16;
-
-// A list is known to be sorted when its owner is marked `list_indexed`,
-// which it is exactly while list_indexes holds an entry for it. Every node
-// starts unmarked, and a marked node that is freed takes its entry with it
-// (forget_freed_owner, through key_node), so a record at the address of a
-// freed one is never taken for sorted, however soon the address comes back.
-
-// What is known of a sorted list: the cell before each operand (null for the
-// first), so that an operand can move or leave in constant time, the one
-// operand, if any, whose key has since turned into a constant's, and the
-// operands whose keys have turned into other keys. The entry of a stamped
-// owner is rebuilt when the stamp is given and follows every change to the
-// list after that; other entries are never read.
-//
-// An operand rewritten into a formula other than a constant (true → ○x into
-// ○x) finds its new place by key in a search tree of the operands at their
-// places, built the first time one is needed. Its place is then that of a
-// stable sort only when no other operand has the same key; where one has,
-// the list is sorted whole.
-//
-// For the simplification, the list's hash is kept as well, once asked for:
-// a tree over the operands' places at that time, each node holding the hash
-// of its places' operands and 31 to the power of their number, so that an
-// operand leaving costs a path of the tree. An operand moved out of its place
-// is `displaced` until it leaves; while one is, the places do not follow the
-// list.
-struct list_hashes {
-  size_t leaves = 0;
-  std::vector<uint32_t> hash;
-  std::vector<uint32_t> power;
-  std::unordered_map<const tree *, size_t> place;
-  std::unordered_set<const tree *> displaced;
-};
-
-struct list_index {
-  std::unordered_map<const tree *, formulalist *> before;
-  tree *moved = nullptr;
-  std::unordered_set<tree *> rekeyed;
-  bool keyed = false;  // by_key and key_of hold every operand at its place
-  std::multimap<uint64_t, const tree *> by_key;
-  std::unordered_map<const tree *, uint64_t> key_of;
-  // By constant, the operand where place_moved_operand's last search for a
-  // place for it stopped: the first operand with a greater key, if it still
-  // is (see first_greater).
-  const tree *first_greater_than[2] = {nullptr, nullptr};
-  bool hashed = false;
-  list_hashes hashes;
-};
-static std::unordered_map<tree *, list_index> list_indexes;
-
-static void wake_waiting(const tree *owner);
-static void wake_all_waiting();
-static void forget_freed_owner(tree *owner);
-
-static list_index *index_of(const tree *owner) {
-  if (!owner || !owner->list_indexed) return nullptr;
-  return &list_indexes[const_cast<tree *>(owner)];
-}
-
-static void forget_list_index(tree *owner) {
-  owner->list_indexed = 0;
-  list_indexes.erase(owner);
-}
-
-static void unstamp(tree *owner) {
-  if (!owner->list_indexed) return;
-  forget_list_index(owner);
-  wake_waiting(owner);
-}
-
-// Other passes rewrite the tree without telling: nothing known stays.
-static void forget_list_order() {
-  for (auto &[owner, index] : list_indexes) owner->list_indexed = 0;
-  list_indexes.clear();
-  wake_all_waiting();
-}
-
-static bool is_sorted(const formulalist *list) {
-  for (; list && list->next; list = list->next) {
-    if (!formula_precedes(list->formula, list->next->formula)) return false;
-  }
-  return true;
-}
-
-static size_t list_length(const formulalist *list) {
-  size_t length = 0;
-  for (; list; list = list->next) length++;
-  return length;
-}
-
-static void stamp(tree *owner) {
-  if (list_length(owner->operands) < INDEXED_LENGTH) return;
-  owner->list_indexed = 1;
-  key_node(owner, forget_freed_owner);
-  list_index &index = list_indexes[owner];
-  index = list_index{};
-  formulalist *previous = nullptr;
-  for (formulalist *cell = owner->operands; cell; cell = cell->next) {
-    index.before[cell->formula] = previous;
-    previous = cell;
-  }
-}
-
-// ---- hashes of sorted lists
-
-static void combine(list_hashes &hashes, size_t node) {
-  const size_t left = 2 * node;
-  const size_t right = left + 1;
-  hashes.hash[node] = hashes.hash[left] * hashes.power[right] + hashes.hash[right];
-  hashes.power[node] = hashes.power[left] * hashes.power[right];
-}
-
-static void build_hashes(const formulalist *list, list_hashes &hashes) {
-  size_t length = list_length(list);
-  hashes.leaves = 1;
-  while (hashes.leaves < length) hashes.leaves *= 2;
-  hashes.hash.assign(2 * hashes.leaves, 0);
-  hashes.power.assign(2 * hashes.leaves, 1);
-  size_t place = 0;
-  for (; list; list = list->next, place++) {
-    hashes.place[list->formula] = place;
-    hashes.hash[hashes.leaves + place] = list->formula->index;
-    hashes.power[hashes.leaves + place] = 31;
-  }
-  for (size_t node = hashes.leaves; node-- > 1;) combine(hashes, node);
-}
-
-// An operand leaves its place: the place hashes as an empty list.
-static void empty_place(list_index &index, const tree *operand) {
-  list_hashes &hashes = index.hashes;
-  hashes.displaced.erase(operand);
-  auto found = hashes.place.find(operand);
-  if (found == hashes.place.end()) {
-    index.hashed = false;
-    return;
-  }
-  size_t node = hashes.leaves + found->second;
-  hashes.place.erase(found);
-  hashes.hash[node] = 0;
-  hashes.power[node] = 1;
-  for (node /= 2; node >= 1; node /= 2) combine(hashes, node);
-}
-
-bool list_order_known(const tree *owner) {
-  list_index *index = index_of(owner);
-  return index && !index->moved && index->rekeyed.empty() && index->hashes.displaced.empty();
-}
-
-bool in_known_list(const tree *owner, const tree *operand) {
-  list_index *index = index_of(owner);
-  return index && index->before.count(operand);
-}
-
-uint32_t known_list_hash(const tree *owner) {
-  list_index &index = *index_of(owner);
-  if (!index.hashed) {
-    index.hashes = list_hashes{};
-    build_hashes(owner->operands, index.hashes);
-    index.hashed = true;
-  }
-  return index.hashes.hash[1];
-}
-
-void forget_order_of(tree *owner) { unstamp(owner); }
-
-void keep_order_of(tree *owner) {
-  unstamp(owner);
-  stamp(owner);
-}
-
-// ---- keys of operands at their places
-
-static void add_key(list_index &index, const tree *operand) {
-  const uint64_t key = order_key(operand);
-  index.by_key.emplace(key, operand);
-  index.key_of[operand] = key;
-}
-
-static void drop_key(list_index &index, const tree *operand) {
-  auto known = index.key_of.find(operand);
-  if (known == index.key_of.end()) return;
-  auto [from, to] = index.by_key.equal_range(known->second);
-  for (auto at = from; at != to; ++at)
-    if (at->second == operand) {
-      index.by_key.erase(at);
-      break;
-    }
-  index.key_of.erase(known);
-}
-
-// Every operand still at its place: all but the moved and rekeyed ones.
-static void build_keys(const tree *owner, list_index &index) {
-  if (index.keyed) return;
-  index.keyed = true;
-  for (const formulalist *cell = owner->operands; cell; cell = cell->next)
-    if (cell->formula != index.moved && !index.rekeyed.count(cell->formula)) add_key(index, cell->formula);
-}
-
-// `node` has been rewritten in its own record: its operand list, if any, is
-// no longer known, and its key in its parent's list has changed. A parent
-// list that is sorted stays known when at most one operand's key became a
-// constant's (put in order at the next visit, see place_moved_operand) and
-// any others' became other keys (see place_rekeyed).
-static void rewritten(tree *node) {
-  simp_touch(node);
-  unstamp(node);
-  tree *parent = node->parent;
-  list_index *index = index_of(parent);
-  if (!index) return;
-  wake_waiting(parent);
-  if (index->moved == node) return;
-  if (node->op != CONSTANT) {
-    index->rekeyed.insert(node);
-    drop_key(*index, node);
-  } else if (!index->moved && !index->rekeyed.count(node)) {
-    index->moved = node;
-    drop_key(*index, node);
-  } else {
-    unstamp(parent);
-  }
-}
-
-static formulalist *&link_to(tree *owner, formulalist *previous) {
-  return previous ? previous->next : owner->operands;
-}
-
-// Moves the cell of `operand` to just after `previous` (to the front when
-// null), keeping the index.
-static void move_cell(tree *owner, list_index &index, tree *operand, formulalist *previous) {
-  formulalist *&from = link_to(owner, index.before[operand]);
-  formulalist *cell = from;
-  from = cell->next;
-  if (cell->next) index.before[cell->next->formula] = index.before[operand];
-  formulalist *&to = link_to(owner, previous);
-  cell->next = to;
-  to = cell;
-  index.before[operand] = previous;
-  if (cell->next) index.before[cell->next->formula] = cell;
-  if (index.hashed) index.hashes.displaced.insert(operand);
-}
-
-// Whether `operand` is in the list at its indexed place, with a key greater
-// than the constant `moved`'s and every operand before it not greater: then
-// it is the first operand a search from the front stops at. The waiting
-// constants all sort first, and a search from the front would pass all of
-// them each time a constant moves.
-static bool first_greater(tree *owner, const list_index &index, const tree *operand,
-                          const tree *moved) {
-  if (!operand) return false;
-  auto found = index.before.find(operand);
-  if (found == index.before.end()) return false;
-  const formulalist *previous = found->second;
-  const formulalist *at = link_to(owner, found->second);
-  if (!at || at->formula != operand || formula_precedes(operand, moved)) return false;
-  return !previous || (previous->formula != moved && formula_precedes(previous->formula, moved));
-}
-
-// Puts the one operand whose key became a constant's where a stable sort
-// would put it: after the operands before it whose keys are not greater.
-// Returns false when the list is not in the shape this needs.
-static bool place_moved_operand(tree *owner, list_index &index) {
-  tree *moved = index.moved;
-  index.moved = nullptr;
-  if (!moved) return true;
-  auto found = index.before.find(moved);
-  if (found == index.before.end()) return false;
-  formulalist *cell = link_to(owner, found->second);
-  if (!cell || cell->formula != moved) return false;
-  if (cell->next && !formula_precedes(moved, cell->next->formula)) return false;
-  // In place already when the operand before it is not greater: the rest of
-  // the list is sorted.
-  if (!found->second || formula_precedes(found->second->formula, moved)) return true;
-  const tree *&stop = index.first_greater_than[moved->index == TRUE_INDEX ? 0 : 1];
-  if (!first_greater(owner, index, stop, moved)) {
-    formulalist *at = owner->operands;
-    while (at != cell && formula_precedes(at->formula, moved)) at = at->next;
-    stop = at->formula;
-  }
-  move_cell(owner, index, moved, index.before[stop]);
-  return true;
-}
-
-static bool place_moved(tree *owner, list_index &index) {
-  const tree *moved = index.moved;
-  if (!place_moved_operand(owner, index)) return false;
-  if (moved && index.keyed) add_key(index, moved);
-  return true;
-}
-
-// Whether every rekeyed operand is in the list at its indexed place, with a
-// key that no other operand has.
-static bool rekeyed_placeable(const tree *owner, const list_index &index) {
-  std::unordered_set<uint64_t> keys;
-  for (const tree *operand : index.rekeyed) {
-    auto found = index.before.find(operand);
-    if (found == index.before.end()) return false;
-    const formulalist *cell = found->second ? found->second->next : owner->operands;
-    if (!cell || cell->formula != operand) return false;
-    const uint64_t key = order_key(operand);
-    if (index.by_key.count(key) || !keys.insert(key).second) return false;
-  }
-  return true;
-}
-
-// Puts each rekeyed operand after the operands with smaller keys. The list's
-// hash is taken anew when next asked for, as after a sort.
-static bool place_rekeyed(tree *owner, list_index &index) {
-  if (index.rekeyed.empty()) return true;
-  build_keys(owner, index);
-  if (!rekeyed_placeable(owner, index)) return false;
-  for (tree *operand : index.rekeyed) {
-    const uint64_t key = order_key(operand);
-    auto after = index.by_key.lower_bound(key);
-    formulalist *previous = nullptr;
-    if (after != index.by_key.begin()) {
-      const tree *before = std::prev(after)->second;
-      previous = link_to(owner, index.before[before]);
-    }
-    if (previous != index.before[operand]) move_cell(owner, index, operand, previous);
-    index.by_key.emplace_hint(after, key, operand);
-    index.key_of[operand] = key;
-  }
-  index.rekeyed.clear();
-  index.hashed = false;
-  index.hashes = list_hashes{};
-  return true;
-}
-
-// Leaves the list as a stable sort would; sorting a sorted list changes
-// nothing.
-static void sort_operands(tree *owner) {
-  list_index *index = index_of(owner);
-  if (index && place_rekeyed(owner, *index) && place_moved(owner, *index)) return;
-  unstamp(owner);
-  if (!is_sorted(owner->operands)) sort_formulalist(&owner->operands);
-  stamp(owner);
-}
-
-// The first operand of a sorted list leaves it.
-static void wake_first(const tree *owner);
-
-static void unlink_first(tree *owner) {
-  formulalist *head = owner->operands;
-  const tree *leaving = head->formula;
-  owner->operands = head->next;
-  owner->operands->owner = owner;
-  free_cell(head);
-  list_index *index = index_of(owner);
-  if (!index) return;
-  index->before.erase(leaving);
-  index->before[owner->operands->formula] = nullptr;
-  drop_key(*index, leaving);
-  if (index->hashed) empty_place(*index, leaving);
-  wake_first(owner);
-}
-
-// ---- rules
-
-static void truth_into(tree *occurrence, tree *parent);
-static void falsity_into(tree *occurrence, tree *parent);
-
-static void propagate(uint32_t constant, tree *occurrence, tree *parent) {
-  if (constant == TRUE_INDEX) {
-    truth_into(occurrence, parent);
-  } else {
-    falsity_into(occurrence, parent);
-  }
-}
+static void propagate(uint32_t constant, tree *occurrence, tree *parent);
 
 // The parent takes the place of the constant occurrence (its record now
 // holds the constant and is registered) and propagation goes on above it.
@@ -508,8 +133,7 @@ static void remove_from_list(tree *occurrence, tree *parent) {
     constant_by_replacement(occurrence, parent);
     return;
   }
-  simp_touch(occurrence);
-  unlink_first(parent);
+  first_operand_leaves(parent);
   delete_tree(occurrence);
   numsimp++;
   if (!parent->operands->next) {
@@ -521,7 +145,7 @@ static void remove_from_list(tree *occurrence, tree *parent) {
 
 // Guards the rewrites against a parent link that does not lead back to the
 // occurrence: replacing such a parent would free a node still in the tree.
-static bool is_operand(tree *occurrence, tree *parent) {
+static bool is_operand(const tree *occurrence, const tree *parent) {
   if (parent->first == occurrence || parent->second == occurrence) return true;
   for (formulalist *cell = parent->operands; cell; cell = cell->next) {
     if (cell->formula == occurrence) return true;
@@ -529,48 +153,22 @@ static bool is_operand(tree *occurrence, tree *parent) {
   return false;
 }
 
-static void truth_into(tree *occurrence, tree *parent) {
-  if (!occurrence || !parent) return;
-  switch (parent->op) {
-    case TAND:  // φ ∧ ⊤ = φ
-      remove_from_list(occurrence, parent);
-      return;
-    case TNOT:  // ¬⊤ = ⊥
-      if (is_operand(occurrence, parent)) constant_in_place(parent, FALSE_INDEX);
-      return;
-    case TOR:        // φ ∨ ⊤ = ⊤
-    case TNEXT:      // ○⊤ = ⊤
-    case TALWAYS:    // □⊤ = ⊤
-    case TSOMETIME:  // ◇⊤ = ⊤
-    case TUNLESS:    // ⊤ W ψ = ⊤,  φ W ⊤ = ⊤
-      if (is_operand(occurrence, parent)) constant_by_replacement(occurrence, parent);
-      return;
-    case TIMPLY:
-      if (parent->first == occurrence) {  // ⊤ → ψ = ψ
-        replace_by_second(occurrence, parent);
-      } else if (parent->second == occurrence) {  // φ → ⊤ = ⊤
-        constant_by_replacement(occurrence, parent);
-      }
-      return;
-    case TUNTIL:
-      if (parent->second == occurrence) {  // φ U ⊤ = ⊤
-        constant_by_replacement(occurrence, parent);
-      } else if (parent->first == occurrence) {  // ⊤ U ψ = ◇ψ
-        parent->first = delete_tree(occurrence);
-        parent->op = TSOMETIME;
-        parent->first = parent->second;
-        parent->second = nullptr;
-        rewritten(parent);
-        numsimp++;
-      }
-      return;
-    default:
-      printf("\n Unknow operator: truth propagation, %p, %u", static_cast<void *>(parent), parent->op);
-      return;
-  }
+// The parent turns into the other constant, in place.
+static void falsity_in_place(tree *, tree *parent) { constant_in_place(parent, FALSE_INDEX); }
+static void truth_in_place(tree *, tree *parent) { constant_in_place(parent, TRUE_INDEX); }
+
+// The until loses its left operand, the occurrence, and becomes ◇ of its
+// right one.
+static void until_to_sometime(tree *occurrence, tree *parent) {
+  parent->first = delete_tree(occurrence);
+  parent->op = TSOMETIME;
+  parent->first = parent->second;
+  parent->second = nullptr;
+  rewritten(parent);
+  numsimp++;
 }
 
-// φ → ⊥ = ¬φ: a new negation over the antecedent takes the parent's place.
+// A new negation over the antecedent takes the parent's place.
 static void negate_antecedent(tree *occurrence, tree *parent) {
   parent->second = delete_tree(occurrence);
   tree *negation = create_tree(TNOT, parent->first, nullptr, nullptr);
@@ -580,176 +178,127 @@ static void negate_antecedent(tree *occurrence, tree *parent) {
   numsimp++;
 }
 
-static void falsity_into(tree *occurrence, tree *parent) {
+// The unless loses its right operand, the occurrence, and becomes □ of its
+// left one.
+static void unless_to_always(tree *occurrence, tree *parent) {
+  parent->second = delete_tree(occurrence);
+  parent->op = TALWAYS;
+  rewritten(parent);
+  numsimp++;
+}
+
+// Where the occurrence stands in its parent for a rule to apply: anywhere
+// (see is_operand), as the left or the right operand, or in a list, where
+// remove_from_list finds it itself.
+enum class standing : uint8_t { operand, first, second, list };
+
+struct propagation_rule {
+  uint16_t op;  // the parent's operator
+  standing where;
+  void (*apply)(tree *occurrence, tree *parent);
+};
+
+static const propagation_rule truth_rules[] = {
+  // φ ∧ ⊤ = φ
+  {TAND, standing::list, remove_from_list},
+  // ¬⊤ = ⊥
+  {TNOT, standing::operand, falsity_in_place},
+  // φ ∨ ⊤ = ⊤
+  {TOR, standing::operand, constant_by_replacement},
+  // ○⊤ = ⊤
+  {TNEXT, standing::operand, constant_by_replacement},
+  // □⊤ = ⊤
+  {TALWAYS, standing::operand, constant_by_replacement},
+  // ◇⊤ = ⊤
+  {TSOMETIME, standing::operand, constant_by_replacement},
+  // ⊤ W ψ = ⊤,  φ W ⊤ = ⊤
+  {TUNLESS, standing::operand, constant_by_replacement},
+  // ⊤ → ψ = ψ
+  {TIMPLY, standing::first, replace_by_second},
+  // φ → ⊤ = ⊤
+  {TIMPLY, standing::second, constant_by_replacement},
+  // φ U ⊤ = ⊤
+  {TUNTIL, standing::second, constant_by_replacement},
+  // ⊤ U ψ = ◇ψ
+  {TUNTIL, standing::first, until_to_sometime},
+};
+
+static const propagation_rule falsity_rules[] = {
+  // φ ∨ ⊥ = φ
+  {TOR, standing::list, remove_from_list},
+  // ¬⊥ = ⊤
+  {TNOT, standing::operand, truth_in_place},
+  // φ ∧ ⊥ = ⊥
+  {TAND, standing::operand, constant_by_replacement},
+  // ○⊥ = ⊥
+  {TNEXT, standing::operand, constant_by_replacement},
+  // □⊥ = ⊥
+  {TALWAYS, standing::operand, constant_by_replacement},
+  // ◇⊥ = ⊥
+  {TSOMETIME, standing::operand, constant_by_replacement},
+  // ⊥ → ψ = ⊤
+  {TIMPLY, standing::first, truth_in_place},
+  // φ → ⊥ = ¬φ
+  {TIMPLY, standing::second, negate_antecedent},
+  // φ U ⊥ = ⊥
+  {TUNTIL, standing::second, constant_by_replacement},
+  // ⊥ U ψ = ψ
+  {TUNTIL, standing::first, replace_by_second},
+  // φ W ⊥ = □φ
+  {TUNLESS, standing::second, unless_to_always},
+  // ⊥ W ψ = ψ
+  {TUNLESS, standing::first, replace_by_second},
+};
+
+static bool stands(standing where, const tree *occurrence, const tree *parent) {
+  switch (where) {
+    case standing::operand: return is_operand(occurrence, parent);
+    case standing::first: return parent->first == occurrence;
+    case standing::second: return parent->second == occurrence;
+    case standing::list: return true;
+  }
+  return false;
+}
+
+template <size_t N>
+static void apply_first_rule(const propagation_rule (&rules)[N], const char *name,
+                             tree *occurrence, tree *parent) {
+  bool known = false;
+  for (const propagation_rule &rule : rules) {
+    if (rule.op != parent->op) continue;
+    known = true;
+    if (!stands(rule.where, occurrence, parent)) continue;
+    rule.apply(occurrence, parent);
+    return;
+  }
+  if (!known)
+    printf("\n Unknow operator: %s propagation, %p, %u", name, static_cast<void *>(parent), parent->op);
+}
+
+static void propagate(uint32_t constant, tree *occurrence, tree *parent) {
   if (!occurrence || !parent) return;
-  switch (parent->op) {
-    case TOR:  // φ ∨ ⊥ = φ
-      remove_from_list(occurrence, parent);
-      return;
-    case TNOT:  // ¬⊥ = ⊤
-      if (is_operand(occurrence, parent)) constant_in_place(parent, TRUE_INDEX);
-      return;
-    case TAND:       // φ ∧ ⊥ = ⊥
-    case TNEXT:      // ○⊥ = ⊥
-    case TALWAYS:    // □⊥ = ⊥
-    case TSOMETIME:  // ◇⊥ = ⊥
-      if (is_operand(occurrence, parent)) constant_by_replacement(occurrence, parent);
-      return;
-    case TIMPLY:
-      if (parent->first == occurrence) {  // ⊥ → ψ = ⊤
-        constant_in_place(parent, TRUE_INDEX);
-      } else if (parent->second == occurrence) {
-        negate_antecedent(occurrence, parent);
-      }
-      return;
-    case TUNTIL:
-      if (parent->second == occurrence) {  // φ U ⊥ = ⊥
-        constant_by_replacement(occurrence, parent);
-      } else if (parent->first == occurrence) {  // ⊥ U ψ = ψ
-        replace_by_second(occurrence, parent);
-      }
-      return;
-    case TUNLESS:
-      if (parent->second == occurrence) {  // φ W ⊥ = □φ
-        parent->second = delete_tree(occurrence);
-        parent->op = TALWAYS;
-        rewritten(parent);
-        numsimp++;
-      } else if (parent->first == occurrence) {  // ⊥ W ψ = ψ
-        replace_by_second(occurrence, parent);
-      }
-      return;
-    default:
-      printf("\n Unknow operator: falsity propagation, %p, %u", static_cast<void *>(parent), parent->op);
-      return;
+  if (constant == TRUE_INDEX) {
+    apply_first_rule(truth_rules, "truth", occurrence, parent);
+  } else {
+    apply_first_rule(falsity_rules, "falsity", occurrence, parent);
   }
 }
 
 // Called from outside a sweep, the rules trust nothing known from before.
 void do_truth_propagation(tree *occurrence, tree *parent) {
   forget_list_order();
-  truth_into(occurrence, parent);
+  propagate(TRUE_INDEX, occurrence, parent);
 }
 
 void do_falsity_propagation(tree *occurrence, tree *parent) {
   forget_list_order();
-  falsity_into(occurrence, parent);
+  propagate(FALSE_INDEX, occurrence, parent);
 }
 
-// ---- sweeps
-
-// The cells of one constant's position list that may still hold a node, by
-// age (the order they were taken in, oldest first), and the list's front
-// cell when they were taken from it. New cells only go to the front and a
-// cleared cell never fills again, so each sweep takes the new cells and
-// drops the cleared ones it meets.
-//
-// Where a visit reports nothing, a sweep also sets aside the cells that
-// wait: the neutral constant of a list known to be sorted, with no operand
-// whose key has changed, that is not the list's first operand. Its visit
-// would change nothing, and so would every later one until the list loses
-// its first operand (the next one may be this constant), stops being known
-// or has an operand rewritten. Then the cell is back among the live ones, in
-// its place by age: a sweep still under way visits it if its turn has not
-// passed, as it would have.
-struct constant_cells {
-  std::map<uint64_t, position *> live;
-  uint64_t next_age = 0;
-  position *front = nullptr;
-};
-static constant_cells cells_of[2];
-
-struct waiting_cell {
-  uint32_t constant;
-  uint64_t age;
-};
-static std::unordered_map<const position *, waiting_cell> waiting;
-// The waiting cells by list owner; a cell woken one by one may stay listed.
-static std::unordered_map<const tree *, std::vector<position *>> waiting_in;
-
-// Only an owner whose list is known has constants waiting on it.
-static void forget_freed_owner(tree *owner) {
-  if (!owner->list_indexed) return;
-  list_indexes.erase(owner);
-  waiting_in.erase(owner);
-}
-
-static void wake(position *cell) {
-  auto found = waiting.find(cell);
-  if (found == waiting.end()) return;
-  cells_of[found->second.constant].live.emplace(found->second.age, cell);
-  waiting.erase(found);
-}
-
-static void wake_waiting(const tree *owner) {
-  auto found = waiting_in.find(owner);
-  if (found == waiting_in.end()) return;
-  std::vector<position *> cells = std::move(found->second);
-  waiting_in.erase(found);
-  for (position *cell : cells) wake(cell);
-}
-
-static void wake_all_waiting() {
-  for (auto &[cell, w] : waiting) cells_of[w.constant].live.emplace(w.age, const_cast<position *>(cell));
-  waiting.clear();
-  waiting_in.clear();
-}
-
-// The list's new first operand may be a waiting constant.
-static void wake_first(const tree *owner) {
-  tree *first = owner->operands->formula;
-  if (first->op == CONSTANT && first->pos) wake(first->pos);
-}
-
-static bool waits(uint32_t constant, const tree *node) {
-  if (reports_stages()) return false;
-  const tree *owner = node->parent;
-  if (!owner || owner->op != (constant == TRUE_INDEX ? TAND : TOR)) return false;
-  const list_index *index = index_of(owner);
-  return index && !index->moved && index->rekeyed.empty() && owner->operands &&
-         owner->operands->formula != node;
-}
-
-static void set_aside(uint32_t constant, uint64_t age, position *cell) {
-  waiting[cell] = waiting_cell{constant, age};
-  waiting_in[cell->node->parent].push_back(cell);
-}
-
-// The symbol table may have been rebuilt since: everything is taken anew.
-static void forget_constant_cells() {
-  for (constant_cells &known : cells_of) known = constant_cells{};
-  waiting.clear();
-  waiting_in.clear();
-}
-
-static void take_new_cells(uint32_t constant) {
-  constant_cells &known = cells_of[constant];
-  p_node *entry = find_prop(constant);
-  position *front = entry ? entry->constant_positions : nullptr;
-  std::vector<position *> taken;
-  for (position *cell = front; cell && cell != known.front; cell = cell->next) taken.push_back(cell);
-  for (size_t i = taken.size(); i-- > 0;) known.live.emplace(known.next_age++, taken[i]);
-  known.front = front;
-}
-
-// The walk goes from the newest cell to the oldest. Occurrences registered
-// during the walk are not among its cells and wait for the next sweep.
+// Occurrences registered during a sweep wait for the next one.
 static void sweep_constant(uint32_t constant, const char *stage) {
-  take_new_cells(constant);
-  std::map<uint64_t, position *> &live = cells_of[constant].live;
-  uint64_t bound = UINT64_MAX;  // the ages still to visit are below it
-  for (;;) {
-    auto at = live.lower_bound(bound);
-    if (at == live.begin()) return;
-    --at;
-    bound = at->first;
-    position *cell = at->second;
-    tree *node = cell->node;
-    if (!node || waits(constant, node)) {
-      if (node) set_aside(constant, bound, cell);
-      live.erase(at);
-      continue;
-    }
+  constant_sweep sweep = start_constant_sweep(constant);
+  while (tree *node = next_constant_occurrence(sweep)) {
     propagate(constant, node, node->parent);
     print_out(stage);
   }
@@ -1291,24 +840,27 @@ static tree *settle_operands(tree *node) {
 }
 
 // Applies the rewrite rules at a node whose operands are already in
-// anti-prenex form. Only the pieces a rewrite creates need another look:
-// the untouched subtrees below them are already in form, so transforming
-// them again would change nothing.
+// anti-prenex form, each under its law. Only the pieces a rewrite creates
+// need another look: the untouched subtrees below them are already in form,
+// so transforming them again would change nothing.
 static tree *settle(tree *node) {
   tree *operand = node->first;
   switch (node->op) {
     case TALWAYS:
     case TSOMETIME:
+      // □(a1 ∧ … ∧ an) = □a1 ∧ … ∧ □an,  ◇(a1 ∨ … ∨ an) = ◇a1 ∨ … ∨ ◇an
       if (operand->op != (node->op == TALWAYS ? TAND : TOR)) break;
       distribute_unary(node, node->op);
       numprenex++;
       return settle_operands(node);
     case TNEXT:
+      // ○(a1 ∧ … ∧ an) = ○a1 ∧ … ∧ ○an,  ○(a1 ∨ … ∨ an) = ○a1 ∨ … ∨ ○an
       if (operand->op == TAND || operand->op == TOR) {
         distribute_unary(node, TNEXT);
         numprenex++;
         return settle_operands(node);
       }
+      // ○□a = □○a,  ○◇a = ◇○a
       if (operand->op == TALWAYS || operand->op == TSOMETIME) {
         node->op = operand->op;
         operand->op = TNEXT;
@@ -1318,6 +870,7 @@ static tree *settle(tree *node) {
         node->first = settle(operand);
         return settle(node);
       }
+      // ○(a U b) = ○a U ○b,  ○(a W b) = ○a W ○b
       if (operand->op == TUNTIL || operand->op == TUNLESS) {
         operand->first = create_tree(TNEXT, operand->first, nullptr, nullptr);
         operand->second = create_tree(TNEXT, operand->second, nullptr, nullptr);
@@ -1331,6 +884,8 @@ static tree *settle(tree *node) {
       break;
     case TUNTIL:
     case TUNLESS:
+      // (a1 ∧ … ∧ an) U b = (a1 U b) ∧ … ∧ (an U b),
+      // a U (b1 ∨ … ∨ bn) = (a U b1) ∨ … ∨ (a U bn); the same for W
       if (operand->op == TAND) {
         distribute_binary(node, true);
       } else if (node->second->op == TOR) {

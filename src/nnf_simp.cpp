@@ -3,48 +3,284 @@
 #include "sepnf.h"
 
 #include <algorithm>
+#include <iterator>
 #include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-// Two formulas are equal when their hashes agree and the trees are the same.
-static bool equal_formula(tree *a, tree *b) {
+// Two formulas are equal when their hashes agree and the trees are the same
+// (same_tree only reads them).
+static bool equal_formula(const tree *a, const tree *b) {
   if (!a || !b) return a == b;
-  return a->index == b->index && same_tree(a, b);
+  return a->index == b->index && same_tree(const_cast<tree *>(a), const_cast<tree *>(b));
 }
 
-// ¬true / ¬false becomes the other constant in the negation's record.
-static void negate_constant(tree *node) {
+// Whether `a` is a negation of a formula equal to `b`.
+static bool negation_of(const tree *a, const tree *b) {
+  return a && a->op == TNOT && equal_formula(a->first, b);
+}
+
+// ------------------------------------------------------------ rules
+//
+// The rules of each operator, one row each in its operator's table: `applies`
+// says whether the rule rewrites the node as it stands, `apply` rewrites it
+// and returns true when the node needs another pass. At a node the first row
+// that applies is applied. The law of each rule stands above its row. The
+// rewrites are kept out of line: get_simp takes a stack frame per level of
+// the formula, and what is inlined into it widens every one. The settled
+// test of the incremental rounds (rules_done) asks every row of the table,
+// so a rule added to a table is never left out of it.
+
+// ¬¬φ = φ: φ is kept in the outer negation's record.
+static bool double_negation(const tree *node) {
+  const tree *chi = node->first;
+  return chi && chi->op == TNOT && chi->first;
+}
+[[gnu::noinline]] static bool drop_double_negation(tree *node) {
+  replace_parent(node, node->first);
+  replace_parent(node, node->first);
+  return true;
+}
+
+// ¬⊤ = ⊥ and ¬⊥ = ⊤, in the negation's record.
+static bool negated_constant(const tree *node) {
+  return node->first && node->first->op == CONSTANT;
+}
+[[gnu::noinline]] static bool negate_constant(tree *node) {
   become_constant(node, node->first->index == TRUE_INDEX ? FALSE_INDEX : TRUE_INDEX);
+  return true;
 }
 
-// The rules of each operator. Each returns true when the node was rewritten
-// in a way that needs another pass over it. A rule's tests and rewrites at
-// the node itself are a function of their own, kept out of line, apart from
-// the simplification of the operands: get_simp takes a stack frame per level
-// of the formula, and what is inlined into it widens every one.
-
-// ¬¬φ becomes φ, kept in the outer negation's record; ¬true becomes false
-// and ¬false becomes true.
-[[gnu::noinline]] static bool not_rules(tree *node) {
-  tree *chi = node->first;
-  if (chi->op == TNOT && chi->first) {
-    replace_parent(node, chi);
-    replace_parent(node, node->first);
-    return true;
-  }
-  if (chi->op == CONSTANT) {
-    negate_constant(node);
-    return true;
-  }
+// φ → φ = ⊤
+static bool implies_itself(const tree *node) { return equal_formula(node->first, node->second); }
+[[gnu::noinline]] static bool to_truth(tree *node) {
+  become_constant(node, TRUE_INDEX);
+  numsimp++;
   return false;
 }
 
+// ○□φ = □○φ: the two records swap operators.
+static bool next_of_always(const tree *node) {
+  return node->first && node->first->op == TALWAYS;
+}
+[[gnu::noinline]] static bool swap_next_always(tree *node) {
+  tree *operand = node->first;
+  node->op = TALWAYS;
+  operand->op = TNEXT;
+  unmark(operand);
+  operand->index = hash_tree(operand);
+  node->index = hash_tree(node);
+  return false;
+}
+
+// The operand of a unary node takes the node's place.
+[[gnu::noinline]] static bool operand_takes_place(tree *node) {
+  replace_parent(node, node->first);
+  numsimp++;
+  return true;
+}
+
+// Whether the node's operand has operator `op` and the operand's operand
+// `inner` (any when 0).
+static bool operand_is(const tree *node, uint16_t op, uint16_t inner = 0) {
+  const tree *operand = node->first;
+  if (!operand || operand->op != op) return false;
+  return !inner || (operand->first && operand->first->op == inner);
+}
+
+// □□φ = □φ
+static bool always_always(const tree *node) { return operand_is(node, TALWAYS); }
+// □◇□φ = ◇□φ
+static bool always_sometime_always(const tree *node) { return operand_is(node, TSOMETIME, TALWAYS); }
+// ◇◇φ = ◇φ
+static bool sometime_sometime(const tree *node) { return operand_is(node, TSOMETIME); }
+// ◇□◇φ = □◇φ
+static bool sometime_always_sometime(const tree *node) { return operand_is(node, TALWAYS, TSOMETIME); }
+
+// □(φ W ψ) = □(φ ∨ ψ)
+static bool always_unless(const tree *node) { return operand_is(node, TUNLESS); }
+[[gnu::noinline]] static bool unless_to_or(tree *node) {
+  tree *operand = node->first;
+  operand->op = TOR;
+  unmark(operand);
+  operand->operands = tree_to_list(operand->first, operand->second, TOR);
+  operand->first = nullptr;
+  operand->second = nullptr;
+  numsimp++;
+  return true;
+}
+
+// ◇(φ U ψ) = ◇◇ψ, which the next pass folds to ◇ψ.
+static bool sometime_until(const tree *node) { return operand_is(node, TUNTIL); }
+[[gnu::noinline]] static bool until_to_sometime_operand(tree *node) {
+  tree *operand = node->first;
+  delete_tree(operand->first);
+  operand->first = operand->second;
+  operand->second = nullptr;
+  operand->op = TSOMETIME;
+  unmark(operand);
+  numsimp++;
+  return true;
+}
+
+// Whether both operands of a binary node are there.
+static bool binary(const tree *node) { return node->first && node->second; }
+
+// φ U φ = φ and φ W φ = φ
+static bool same_operands(const tree *node) {
+  return binary(node) && equal_formula(node->first, node->second);
+}
+// One operand is a negation of the other.
+static bool complementary_operands(const tree *node) {
+  return binary(node) && (negation_of(node->second, node->first) || negation_of(node->first, node->second));
+}
+[[gnu::noinline]] static bool right_takes_place(tree *node) {
+  replace_parent(node, node->second);
+  numsimp++;
+  return true;
+}
+
+// φ U ◇ψ = ◇ψ
+static bool until_sometime(const tree *node) {
+  return binary(node) && node->second->op == TSOMETIME;
+}
+
+// φ U ¬φ = ◇¬φ and ¬ψ U ψ = ◇ψ
+[[gnu::noinline]] static bool until_to_sometime(tree *node) {
+  delete_tree(node->first);
+  node->op = TSOMETIME;
+  node->first = node->second;
+  node->second = nullptr;
+  numsimp++;
+  return true;
+}
+
+// □φ W ψ = □φ ∨ ψ
+static bool unless_of_always(const tree *node) {
+  return binary(node) && node->first->op == TALWAYS;
+}
+[[gnu::noinline]] static bool unless_to_or_node(tree *node) {
+  node->op = TOR;
+  node->operands = tree_to_list(node->first, node->second, TOR);
+  node->first = nullptr;
+  node->second = nullptr;
+  node->index = hash_tree(node);
+  numsimp++;
+  return true;
+}
+
+// Applied before the operand is simplified.
+static constexpr simp_rule not_rules[] = {
+    // ¬¬φ = φ
+    {double_negation, drop_double_negation},
+    // ¬⊤ = ⊥, ¬⊥ = ⊤
+    {negated_constant, negate_constant},
+};
+static constexpr simp_rule imply_rules[] = {
+    // φ → φ = ⊤
+    {implies_itself, to_truth},
+};
+// Applied before the operand is simplified.
+static constexpr simp_rule next_rules[] = {
+    // ○□φ = □○φ
+    {next_of_always, swap_next_always},
+};
+static constexpr simp_rule always_rules[] = {
+    // □□φ = □φ
+    {always_always, operand_takes_place},
+    // □◇□φ = ◇□φ
+    {always_sometime_always, operand_takes_place},
+    // □(φ W ψ) = □(φ ∨ ψ)
+    {always_unless, unless_to_or},
+};
+static constexpr simp_rule sometime_rules[] = {
+    // ◇◇φ = ◇φ
+    {sometime_sometime, operand_takes_place},
+    // ◇□◇φ = □◇φ
+    {sometime_always_sometime, operand_takes_place},
+    // ◇(φ U ψ) = ◇◇ψ
+    {sometime_until, until_to_sometime_operand},
+};
+static constexpr simp_rule until_rules[] = {
+    // φ U φ = φ
+    {same_operands, right_takes_place},
+    // φ U ◇ψ = ◇ψ
+    {until_sometime, right_takes_place},
+    // φ U ¬φ = ◇¬φ, ¬ψ U ψ = ◇ψ
+    {complementary_operands, until_to_sometime},
+};
+static constexpr simp_rule unless_rules[] = {
+    // φ W φ = φ
+    {same_operands, right_takes_place},
+    // φ W ¬φ = ⊤, ¬ψ W ψ = ⊤
+    {complementary_operands, to_truth},
+    // □φ W ψ = □φ ∨ ψ
+    {unless_of_always, unless_to_or_node},
+};
+
+// The row of the first rule of `rules` that applies to the node, or the
+// table's size when none does. The rows are unrolled, so that each test is a
+// direct call, and inlined: the rounds ask at every node.
+template <const auto &rules>
+static size_t first_applying(const tree *node) {
+  return [node]<size_t... row>(std::index_sequence<row...>) {
+    size_t found = sizeof...(row);
+    (void)((rules[row].applies(node) && (found = row, true)) || ...);
+    return found;
+  }(std::make_index_sequence<std::size(rules)>());
+}
+
+// Applies the first rule that applies; false when none does or the node
+// needs no other pass.
+template <const auto &rules>
+static bool apply_first(tree *node) {
+  const size_t row = first_applying<rules>(node);
+  return row < std::size(rules) && rules[row].apply(node);
+}
+
+template <const auto &rules>
+static bool none_applies(const tree *node) {
+  return first_applying<rules>(node) == std::size(rules);
+}
+
+// An operator's table with its two uses.
+struct operator_rules {
+  std::span<const simp_rule> rows;
+  bool (*apply)(tree *node);
+  bool (*done)(const tree *node);
+};
+
+template <const auto &rules>
+constexpr operator_rules rules_entry{rules, apply_first<rules>, none_applies<rules>};
+
+static const operator_rules *rules_for(uint32_t op) {
+  switch (op) {
+    case TNOT: return &rules_entry<not_rules>;
+    case TIMPLY: return &rules_entry<imply_rules>;
+    case TNEXT: return &rules_entry<next_rules>;
+    case TALWAYS: return &rules_entry<always_rules>;
+    case TSOMETIME: return &rules_entry<sometime_rules>;
+    case TUNTIL: return &rules_entry<until_rules>;
+    case TUNLESS: return &rules_entry<unless_rules>;
+    default: return nullptr;
+  }
+}
+
+std::span<const simp_rule> simp_rules_of(uint32_t op) {
+  const operator_rules *rules = rules_for(op);
+  return rules ? rules->rows : std::span<const simp_rule>();
+}
+
+static bool apply_rules(tree *node) {
+  const operator_rules *rules = rules_for(node->op);
+  return rules && rules->apply(node);
+}
+
 static bool simp_not(tree *node, int p) {
-  tree *chi = node->first;
-  if (!chi) return false;
-  if (not_rules(node)) return true;
-  node->first = get_simp(chi, -p);
+  if (!node->first) return false;
+  if (apply_rules(node)) return true;
+  node->first = get_simp(node->first, -p);
   return false;
 }
 
@@ -71,320 +307,101 @@ static bool simp_and_or(tree *node, int p) {
   return false;
 }
 
-// φ → φ becomes true.
-[[gnu::noinline]] static void imply_rules(tree *node) {
-  if (equal_formula(node->first, node->second)) {
-    become_constant(node, TRUE_INDEX);
-    numsimp++;
-  }
-}
-
 static bool simp_imply(tree *node, int p) {
   node->first = get_simp(node->first, -p);
   node->second = get_simp(node->second, p);
-  imply_rules(node);
+  apply_rules(node);
   return false;
-}
-
-// ○□φ becomes □○φ: the two records swap operators.
-[[gnu::noinline]] static void next_rules(tree *node) {
-  tree *operand = node->first;
-  if (operand && operand->op == TALWAYS) {
-    node->op = TALWAYS;
-    operand->op = TNEXT;
-    operand->simp_marks = 0;
-    operand->index = hash_tree(operand);
-    node->index = hash_tree(node);
-  }
 }
 
 static bool simp_next(tree *node, int p) {
-  next_rules(node);
+  apply_rules(node);
   node->first = get_simp(node->first, p);
   return false;
 }
 
-// □□φ becomes □φ and □◇□φ becomes ◇□φ: the inner formula takes the node's
-// place.
-[[gnu::noinline]] static bool always_rules(tree *node) {
-  tree *operand = node->first;
-  if (!operand) return false;
-  if (operand->op == TALWAYS ||
-      (operand->op == TSOMETIME && operand->first && operand->first->op == TALWAYS)) {
-    replace_parent(node, operand);
-    numsimp++;
-    return true;
-  }
-  if (operand->op == TUNLESS) {
-    // □(φ W ψ) becomes □(φ ∨ ψ).
-    operand->op = TOR;
-    operand->simp_marks = 0;
-    operand->operands = tree_to_list(operand->first, operand->second, TOR);
-    operand->first = nullptr;
-    operand->second = nullptr;
-    numsimp++;
-    return true;
-  }
-  return false;
-}
-
-// ◇◇φ becomes ◇φ and ◇□◇φ becomes □◇φ: the inner formula takes the node's
-// place.
-[[gnu::noinline]] static bool sometime_rules(tree *node) {
-  tree *operand = node->first;
-  if (!operand) return false;
-  if (operand->op == TSOMETIME ||
-      (operand->op == TALWAYS && operand->first && operand->first->op == TSOMETIME)) {
-    replace_parent(node, operand);
-    numsimp++;
-    return true;
-  }
-  if (operand->op == TUNTIL) {
-    // ◇(φ U ψ) becomes ◇◇ψ, which the next pass folds to ◇ψ.
-    delete_tree(operand->first);
-    operand->first = operand->second;
-    operand->second = nullptr;
-    operand->op = TSOMETIME;
-    operand->simp_marks = 0;
-    numsimp++;
-    return true;
-  }
-  return false;
-}
-
-static bool simp_always(tree *node, int p) {
+static bool simp_unary(tree *node, int p) {
   node->first = get_simp(node->first, p);
-  return always_rules(node);
+  return apply_rules(node);
 }
 
-static bool simp_sometime(tree *node, int p) {
-  node->first = get_simp(node->first, p);
-  return sometime_rules(node);
-}
-
-// Whether `a` is a negation of a formula equal to `b`.
-static bool negation_of(tree *a, tree *b) {
-  return a && a->op == TNOT && equal_formula(a->first, b);
-}
-
-// φ U ¬φ and ¬ψ U ψ both become ◇ of the right operand.
-static void until_to_sometime(tree *node) {
-  delete_tree(node->first);
-  node->op = TSOMETIME;
-  node->first = node->second;
-  node->second = nullptr;
-}
-
-// φ U φ becomes φ and φ U ◇ψ becomes ◇ψ: the right operand takes the node's
-// place. φ U ¬φ and ¬ψ U ψ become ◇ of the right operand.
-[[gnu::noinline]] static bool until_rules(tree *node) {
-  tree *left = node->first;
-  tree *right = node->second;
-  if (!left || !right) return false;
-  if (equal_formula(left, right) || right->op == TSOMETIME) {
-    replace_parent(node, right);
-  } else if (negation_of(right, left) || negation_of(left, right)) {
-    until_to_sometime(node);
-  } else {
-    return false;
-  }
-  numsimp++;
-  return true;
-}
-
-// φ W φ becomes φ; φ W ¬φ and ¬ψ W ψ become true.
-[[gnu::noinline]] static bool unless_rules(tree *node) {
-  tree *left = node->first;
-  tree *right = node->second;
-  if (!left || !right) return false;
-  if (equal_formula(left, right)) {
-    replace_parent(node, right);
-    numsimp++;
-    return true;
-  }
-  if (negation_of(right, left) || negation_of(left, right)) {
-    become_constant(node, TRUE_INDEX);
-    numsimp++;
-    return false;
-  }
-  if (left->op == TALWAYS) {
-    // □φ W ψ becomes □φ ∨ ψ.
-    node->op = TOR;
-    node->operands = tree_to_list(left, right, TOR);
-    node->first = nullptr;
-    node->second = nullptr;
-    node->index = hash_tree(node);
-    numsimp++;
-    return true;
-  }
-  return false;
-}
-
-static bool simp_until(tree *node, int p) {
+static bool simp_binary(tree *node, int p) {
   node->first = get_simp(node->first, p);
   node->second = get_simp(node->second, p);
-  return until_rules(node);
-}
-
-static bool simp_unless(tree *node, int p) {
-  node->first = get_simp(node->first, p);
-  node->second = get_simp(node->second, p);
-  return unless_rules(node);
+  return apply_rules(node);
 }
 
 // ------------------------------------------------------------ rounds
 //
-// The pipeline simplifies the whole formula once per round, and a round
-// often changes a single operand of a long list. So that a round costs what
-// changed, simplification marks what it leaves behind:
-//  - SETTLED: simplifying the subtree again, with the polarity it has now,
-//    would change nothing: no rule applies at any node, so the tree, the
-//    hashes, the list order and numsimp all stay. The mark is given only
-//    where the rules' conditions show it, and a settled node's children are
-//    settled too (a leaf counts as settled in the polarity it holds).
-//  - LIST_KEPT (a conjunction or disjunction): its list is sorted, has at
-//    least two operands, none of its own operator, no two equal and no two
-//    complementary ones, and every operand that has not been reported
-//    changed since is settled in the node's polarity.
-// A rewrite between two rounds reports its node through simp_touch, which
-// unsettles it and every ancestor up to the first one already unsettled,
-// and notes the node as a changed operand of a LIST_KEPT parent. Removing
-// operands keeps a list's LIST_KEPT: a part of such a list is such a list.
-// Any other pass ends what is known (simp_forget).
-
-enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
+// The pipeline simplifies the whole formula once per round; what a round
+// leaves settled is not walked again (see incremental.cpp for the marks and
+// how rewrites between rounds end them). The marks are given where the
+// rules show it: at a node no row of its operator's table applies, or its
+// list is as the list simplifier leaves it, and its operands are settled.
 
 static bool remembering = false;
-static bool marks_made = false;  // no node has a mark before the first round
-// The operands reported changed since their LIST_KEPT parent was last
-// simplified; some may have left the list or been freed since. A freed
-// parent's entry goes with it (key_node).
-static std::unordered_map<const tree *, std::vector<const tree *>> changed_operands;
-
-static void forget_changed_operands(tree *owner) { changed_operands.erase(owner); }
 
 static bool is_leaf(const tree *node) { return node->op == CONSTANT || node->op == PROPOSITION; }
 
-static bool settled_as(const tree *node, int p) {
-  if (!node) return true;
-  if (node->polarity != p) return false;
-  return is_leaf(node) || (node->simp_marks & SETTLED);
-}
+// The laws of the list simplifier (see simplify_list) that a list can be
+// seen to break at one of its operands, given the list's operator `op`;
+// the operand after it, if any, is the cell's next. The absorbing constant
+// of a complementary pair is not looked for: the list simplifier leaves no
+// such pair, and an operand that changes since is reported (see
+// incremental.cpp).
+struct list_rule {
+  bool (*applies)(const formulalist *cell, uint32_t op);
+};
 
-void simp_touch(tree *node) {
-  bool go_on = true;  // a leaf carries no mark: its parent is unsettled anyway
-  node->simp_marks = 0;
-  while (node && go_on) {
-    tree *parent = node->parent;
-    if (parent && (parent->simp_marks & LIST_KEPT)) {
-      changed_operands[parent].push_back(node);
-      key_node(parent, forget_changed_operands);
-    }
-    if (!parent) return;
-    go_on = parent->simp_marks & SETTLED;
-    parent->simp_marks &= static_cast<uint16_t>(~SETTLED);
-    node = parent;
-  }
-}
+static constexpr list_rule list_rules[] = {
+    // (φ1 ∧ φ2) ∧ ψ = φ1 ∧ φ2 ∧ ψ
+    {[](const formulalist *cell, uint32_t op) { return cell->formula->op == op; }},
+    // φ ∧ φ = φ, the operands in key order
+    {[](const formulalist *cell, uint32_t) {
+      return cell->next && cell->next->formula &&
+             !formula_precedes(cell->formula, cell->next->formula);
+    }},
+};
 
-void simp_forget(tree *root) {
-  changed_operands.clear();
-  if (!marks_made) return;
-  std::vector<tree *> pending;
-  if (root) pending.push_back(root);
-  while (!pending.empty()) {
-    tree *node = pending.back();
-    pending.pop_back();
-    node->simp_marks = 0;
-    if (node->first) pending.push_back(node->first);
-    if (node->second) pending.push_back(node->second);
-    for (formulalist *cell = node->operands; cell; cell = cell->next)
-      if (cell->formula) pending.push_back(cell->formula);
-  }
-}
-
-static bool unary_settled(const tree *operand, int p) {
-  if (!operand) return true;
-  return settled_as(operand, p);
-}
-
-// The list conditions of LIST_KEPT, with every operand settled.
+// The list as the list simplifier leaves it, with every operand settled; ∧(φ)
+// = φ applies to a list of one operand, and an empty list is never settled.
 static bool list_settled(tree *node, int p) {
   formulalist *cell = node->operands;
   if (!cell || !cell->next) return false;
   for (; cell; cell = cell->next) {
-    tree *operand = cell->formula;
-    if (!operand || operand->op == node->op || !settled_as(operand, p)) return false;
-    if (cell->next && cell->next->formula && !formula_precedes(operand, cell->next->formula))
-      return false;
+    if (!cell->formula || !settled_as(cell->formula, p)) return false;
+    for (const list_rule &rule : list_rules)
+      if (rule.applies(cell, node->op)) return false;
   }
   return true;
 }
 
-// Whether no rule applies at the node itself any more.
-static bool rules_done(tree *node) {
-  tree *a = node->first;
-  tree *b = node->second;
-  switch (node->op) {
-    case TNOT: return a && a->op != TNOT && a->op != CONSTANT;
-    case TIMPLY: return !equal_formula(a, b);
-    case TNEXT: return !a || a->op != TALWAYS;
-    case TALWAYS:
-      return !a || (a->op != TALWAYS && a->op != TUNLESS &&
-                    !(a->op == TSOMETIME && a->first && a->first->op == TALWAYS));
-    case TSOMETIME:
-      return !a || (a->op != TSOMETIME && a->op != TUNTIL &&
-                    !(a->op == TALWAYS && a->first && a->first->op == TSOMETIME));
-    case TUNTIL:
-      if (!a || !b) return true;
-      return !equal_formula(a, b) && b->op != TSOMETIME && !negation_of(b, a) && !negation_of(a, b);
-    case TUNLESS:
-      if (!a || !b) return true;
-      return !equal_formula(a, b) && !negation_of(b, a) && !negation_of(a, b) && a->op != TALWAYS;
-    default: return false;
-  }
+bool rules_done(const tree *node) {
+  const operator_rules *rules = rules_for(node->op);
+  return rules && rules->done(node);
 }
 
-// The marks of a node that simplification has just finished.
-static uint16_t marks_of(tree *node, int p) {
-  if (is_leaf(node)) return 0;
-  if (node->op == TAND || node->op == TOR) {
-    if (!list_settled(node, p)) return 0;
-    keep_order_of(node);
-    changed_operands.erase(node);
-    return SETTLED | LIST_KEPT;
+// Marks a node that simplification has just finished.
+static void mark_finished(tree *node, int p) {
+  if (is_leaf(node)) {
+    note_simplified(node, false);
+  } else if (node->op == TAND || node->op == TOR) {
+    if (list_settled(node, p))
+      note_list_kept(node);
+    else
+      note_simplified(node, false);
+  } else {
+    const int first_polarity = node->op == TNOT || node->op == TIMPLY ? -p : p;
+    note_simplified(node, rules_done(node) && settled_as(node->first, first_polarity) &&
+                              settled_as(node->second, p));
   }
-  if (!rules_done(node)) return 0;
-  const int first_polarity = node->op == TNOT || node->op == TIMPLY ? -p : p;
-  if (!unary_settled(node->first, first_polarity) || !unary_settled(node->second, p)) return 0;
-  return SETTLED;
-}
-
-// A LIST_KEPT node whose list has only lost operands since: no operand needs
-// simplifying, the list stays as it is and only its hash changes, which the
-// sweeps kept up to date. Returns false when that is not the case.
-static bool shrunk_list_step(tree *node, int p) {
-  if (!(node->simp_marks & LIST_KEPT) || node->polarity != p) return false;
-  if (!node->operands || !node->operands->next || !list_order_known(node)) return false;
-  auto changed = changed_operands.find(node);
-  if (changed != changed_operands.end()) {
-    for (const tree *operand : changed->second)
-      if (in_known_list(node, operand)) return false;
-    changed_operands.erase(changed);
-  }
-  const uint32_t list_hash = known_list_hash(node);
-  node->operands->hash = list_hash;
-  node->operands->owner = node;
-  node->index = hash_step(op_hash(node->op), list_hash);
-  node->simp_marks |= SETTLED;
-  return true;
 }
 
 static tree *simplified(tree *node, int polarity);
 
 tree *simplify_round(tree *root) {
   remembering = true;
-  marks_made = true;
+  simp_round_starts();
   tree *result = get_simp(root, 1);
   remembering = false;
   return result;
@@ -393,12 +410,11 @@ tree *simplify_round(tree *root) {
 tree *get_simp(tree *node, int polarity) {
   if (!node) return nullptr;
   if (remembering && !is_leaf(node)) {
-    if (settled_as(node, polarity) || shrunk_list_step(node, polarity)) return node;
-    node->simp_marks = 0;
-    forget_order_of(node);
+    if (settled_as(node, polarity) || shrunk_list_settles(node, polarity)) return node;
+    reopen(node);
   }
   tree *result = simplified(node, polarity);
-  if (remembering) result->simp_marks = marks_of(result, polarity);
+  if (remembering) mark_finished(result, polarity);
   return result;
 }
 
@@ -414,10 +430,10 @@ static tree *simplified(tree *node, int polarity) {
       case TOR: again = simp_and_or(node, polarity); break;
       case TIMPLY: again = simp_imply(node, polarity); break;
       case TNEXT: again = simp_next(node, polarity); break;
-      case TALWAYS: again = simp_always(node, polarity); break;
-      case TSOMETIME: again = simp_sometime(node, polarity); break;
-      case TUNTIL: again = simp_until(node, polarity); break;
-      case TUNLESS: again = simp_unless(node, polarity); break;
+      case TALWAYS:
+      case TSOMETIME: again = simp_unary(node, polarity); break;
+      case TUNTIL:
+      case TUNLESS: again = simp_binary(node, polarity); break;
       default: break;
     }
     if (!again) return finish_node(node);
@@ -815,7 +831,7 @@ void hand_over(chain_table &table, tree *node) {
 // What get_simp does to a level's record after simplifying it.
 void finish_level(tree *node, int p) {
   finish_node(node);
-  if (remembering) node->simp_marks = marks_of(node, p);
+  if (remembering) mark_finished(node, p);
 }
 
 // The record below gives its gathered operands back, as the list simplifier
@@ -832,7 +848,7 @@ void settle_below(chain_table &table, int p) {
 [[gnu::noinline]] static bool simp_chain(tree *top, int p) {
   // Operands reported changed belong to a later round, whose lists are
   // flat already; the records freed here must not leave entries behind.
-  if (!changed_operands.empty()) return false;
+  if (operands_reported_changed()) return false;
   formulalist *link = chain_link(top);
   if (!link) return false;
   chain_table table{top->op, {}};
@@ -844,14 +860,11 @@ void settle_below(chain_table &table, int p) {
     for (formulalist *cell = node->operands; cell != link; cell = cell->next)
       cell->formula = get_simp(cell->formula, p);
     tree *below = link->formula;
-    if (remembering && (settled_as(below, p) || shrunk_list_step(below, p))) {
+    if (remembering && (settled_as(below, p) || shrunk_list_settles(below, p))) {
       result = below;
       break;
     }
-    if (remembering) {
-      below->simp_marks = 0;
-      forget_order_of(below);
-    }
+    if (remembering) reopen(below);
     below->polarity = p;
     node = below;
     link = chain_link(node);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include <uthash.h>
@@ -84,10 +85,10 @@ struct tree {
   uint16_t op;
   int8_t polarity;       // 1, -1, or 0 when not assigned
   uint8_t simp_marks : 6;   // what simplification knows of the subtree (see
-                            // nnf_simp.cpp); 0 in a new node
+                            // incremental.cpp); 0 in a new node
   uint8_t list_indexed : 1; // constant propagation keeps an index of the
-                            // operand list, which it knows to be sorted; 0
-                            // in a new node
+                            // operand list, which it knows to be sorted (see
+                            // incremental.cpp); 0 in a new node
   uint8_t keyed : 1;        // a table keyed by node address has held the
                             // node as a key (see key_node); 0 in a new node
   uint32_t index;        // constant number, symbol index or structural hash
@@ -471,12 +472,6 @@ p_node *find_prop(uint32_t index);
 p_node *insert_prop_position(int polarity, p_node *entry, tree *node);
 p_node *delete_prop_position(p_node *entry, tree *node);
 p_node *insert_constant_position(p_node *entry, tree *node);
-// The propositions whose positive or negative count changed since the last
-// call, each once, in increasing index order; only they can have become pure.
-std::vector<uint32_t> take_count_changes();
-// Pure-literal elimination is over: the translation's occurrences are no
-// longer noted (st_Delete starts noting again).
-void stop_count_changes();
 uint32_t countprops();
 void st_Print();
 void st_print_prop(uint32_t index);
@@ -589,18 +584,79 @@ void do_constant_propagation();
 void do_truth_propagation(tree *occurrence, tree *parent);
 void do_falsity_propagation(tree *occurrence, tree *parent);
 void do_ple();
-// What the sweeps know of a long conjunction's or disjunction's operand
-// order, for the simplification of the next round: whether the list is known
-// to be sorted with every operand in its place, whether an operand is in it,
-// its hash kept up to date as operands leave, and the two ends of that
-// knowledge.
-bool list_order_known(const tree *owner);
-bool in_known_list(const tree *owner, const tree *operand);
-uint32_t known_list_hash(const tree *owner);
-void forget_order_of(tree *owner);
-void keep_order_of(tree *owner);
 tree *get_prenex(tree *node);
 tree *get_antiprenex(tree *node);
+
+// ---------------------------------------------------------------- incremental rounds
+// What the rounds of the preprocessing pipeline keep from one round to the
+// next (see incremental.cpp). Passes report their changes here; nothing here
+// calls into a pass.
+
+// Reports of changes. A node rewritten in its own record, between two
+// simplifications or during a sweep:
+void rewritten(tree *node);
+// The first operand of a list leaves it (sort_operands put it there); the
+// operand's record is the caller's.
+void first_operand_leaves(tree *owner);
+// A list node whose record is released or whose operands move elsewhere.
+void forget_order_of(tree *owner);
+// A proposition's positive or negative count changed (the symbol table).
+void note_count_change(uint32_t index);
+
+// Any other pass rewrites the tree without telling: each of these ends one
+// part of what is known.
+void forget_list_order();
+void forget_constant_cells();
+void simp_forget(tree *root);
+
+// The change log of pure-literal elimination: the propositions whose
+// positive or negative count changed since the last call, each once, in
+// increasing index order; only they can have become pure.
+std::vector<uint32_t> take_count_changes();
+// Pure-literal elimination is over: the translation's occurrences are no
+// longer noted (restart_count_changes, from st_Delete, starts noting again).
+void stop_count_changes();
+void restart_count_changes();
+
+// The marks of the simplification (simp_marks). A node is settled in
+// polarity p when simplifying it again in that polarity would change nothing
+// (a leaf is settled in the polarity it holds). Inline, as simplification
+// asks at every node.
+enum : uint16_t { SETTLED = 1, LIST_KEPT = 2 };
+inline bool settled_as(const tree *node, int p) {
+  if (!node) return true;
+  if (node->polarity != p) return false;
+  return node->op == CONSTANT || node->op == PROPOSITION || (node->simp_marks & SETTLED);
+}
+void simp_round_starts();
+// A node simplification is about to walk again: its marks end, and the
+// order known of its list.
+void reopen(tree *node);
+// A node a rule made in place of another: it carries no mark.
+void unmark(tree *node);
+// A node simplification has finished, settled or not; a list node whose
+// list is as the list simplifier leaves it, with every operand settled.
+inline void note_simplified(tree *node, bool settled) { node->simp_marks = settled ? SETTLED : 0; }
+void note_list_kept(tree *node);
+// A kept list that has only lost operands since is settled again, its hash
+// updated; false when that is not the case.
+bool shrunk_list_settles(tree *node, int p);
+// Whether any operand was reported changed since its kept list was last
+// simplified.
+bool operands_reported_changed();
+
+// The sorted lists and the sweeps of constant propagation. sort_operands
+// leaves an operand list as a stable sort would, keeping its index when it is
+// long. A sweep visits the occurrences of one constant newest first, skipping
+// those whose visit would change nothing.
+void sort_operands(tree *owner);
+struct constant_sweep {
+  uint32_t constant;
+  uint64_t bound;  // the ages still to visit are below it
+};
+constant_sweep start_constant_sweep(uint32_t constant);
+// The next occurrence to visit, or null when the sweep is over.
+tree *next_constant_occurrence(constant_sweep &sweep);
 
 // ---------------------------------------------------------------- definitions
 // Under "-define" a rule that would copy a subformula that is not a literal
@@ -636,11 +692,18 @@ tree *get_nnf(tree *node, int polarity);
 uint32_t neg_op(uint32_t op);
 tree *get_simp(tree *node, int polarity);
 // The pipeline's simplification: subtrees unchanged since the last one are
-// not walked again. Every rewrite between two of them reports its node
-// through simp_touch; any other pass ends what is known with simp_forget.
+// not walked again (see incremental.cpp).
 tree *simplify_round(tree *root);
-void simp_touch(tree *node);
-void simp_forget(tree *root);
+// A simplification rule at one node: `applies` says whether it rewrites the
+// node as it stands, `apply` rewrites it and returns true when the node needs
+// another pass. Each operator has a table of them, tried in order.
+struct simp_rule {
+  bool (*applies)(const tree *node);
+  bool (*apply)(tree *node);
+};
+std::span<const simp_rule> simp_rules_of(uint32_t op);
+// The settled test at one node: its operator has rules and none applies.
+bool rules_done(const tree *node);
 formulalist *simplify_list(formulalist *list, uint32_t op);
 formulalist *flatten(formulalist *cell, uint32_t op);
 int in(tree *formula, formulalist *list);

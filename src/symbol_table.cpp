@@ -128,37 +128,8 @@ position *free_positions(position *list) {
   return nullptr;
 }
 
-// The propositions whose polarity counts changed since take_count_changes
-// last ran, each listed once, so that pure-literal elimination looks at
-// them alone instead of at the whole table.
-static std::vector<uint32_t> count_changes;
-static large_vector<bool> count_changed;  // by index
-static bool count_changes_wanted = true;  // until the translation begins
-
-static void note_count_change(const p_node *entry) {
-  if (!count_changes_wanted) return;
-  if (entry->index >= count_changed.size()) count_changed.resize(entry->index + 1, false);
-  if (count_changed[entry->index]) return;
-  count_changed[entry->index] = true;
-  count_changes.push_back(entry->index);
-}
-
-std::vector<uint32_t> take_count_changes() {
-  std::vector<uint32_t> changes;
-  changes.swap(count_changes);
-  for (uint32_t index : changes) count_changed[index] = false;
-  std::sort(changes.begin(), changes.end());
-  return changes;
-}
-
-void stop_count_changes() {
-  count_changes_wanted = false;
-  count_changes = {};
-  count_changed = {};
-}
-
 p_node *insert_prop_position(int polarity, p_node *entry, tree *node) {
-  note_count_change(entry);
+  note_count_change(entry->index);
   if (polarity == 1) {
     entry->positive_positions = insert_positions(node, entry->positive_positions);
     entry->positive++;
@@ -186,7 +157,7 @@ static void unlink_position(p_node *entry, position *cell) {
 // The counters follow the node's current polarity; the cell removed is the
 // node's own, wherever it is, so no cell is left pointing at a freed node.
 p_node *delete_prop_position(p_node *entry, tree *node) {
-  note_count_change(entry);
+  note_count_change(entry->index);
   entry->occurrences--;
   if (node->polarity == 1)
     entry->positive--;
@@ -297,9 +268,7 @@ void st_Delete() {
   st_index.clear();
   entries_made = 0;
   constant_rank[TRUE_INDEX] = constant_rank[FALSE_INDEX] = UINT32_MAX;
-  count_changes.clear();
-  count_changed.clear();
-  count_changes_wanted = true;
+  restart_count_changes();
 }
 
 // The number of underscores after "nnv" in a name that is "nnv", then

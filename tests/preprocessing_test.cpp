@@ -263,6 +263,10 @@ std::vector<RoundCase> round_cases() {
          return kinds[i % 6];
        }) + " & " + untouched(16)},
       {"operand rewritten into a duplicate", "(z1 & true) & z1 & (true -> O z2) & " + untouched(16)},
+      // ○□a appears only once the operand is simplified, after the rule of ○
+      // was looked at: the node must not be marked settled.
+      {"rule that applies once its operand is simplified",
+       "O([]a & []a) & <>!a & (!p | x) & " + untouched(16)},
   };
 }
 

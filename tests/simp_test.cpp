@@ -93,6 +93,76 @@ TEST_F(Simp, RulesAndTheirStepCounts) {
   }
 }
 
+// Every row of every operator's rule table has a case whose root it is the
+// first row to apply to: the settled test then does not settle the root, and
+// simplifying rewrites it. A row without a case fails, so that a new rule
+// comes with one. Where no row applies, the settled test settles the node.
+TEST_F(Simp, EveryRuleRowKeepsTheNodeItAppliesToUnsettled) {
+  struct Case {
+    uint32_t op;
+    size_t row;  // the row that applies; none when past the table
+    const char *input;
+  };
+  constexpr size_t kNone = SIZE_MAX;
+  const Case cases[] = {
+      {TNOT, 0, "~~a"},
+      {TNOT, 1, "~true"},
+      {TNOT, 1, "~false"},
+      {TNOT, kNone, "~a"},
+      {TNOT, kNone, "~(a & b)"},
+      {TIMPLY, 0, "(a & b) -> (a & b)"},
+      {TIMPLY, kNone, "a -> b"},
+      {TNEXT, 0, "O[]a"},
+      {TNEXT, kNone, "O<>a"},
+      {TALWAYS, 0, "[][]a"},
+      {TALWAYS, 1, "[]<>[]a"},
+      {TALWAYS, 2, "[](a W b)"},
+      {TALWAYS, kNone, "[]<>a"},
+      {TALWAYS, kNone, "[](a U b)"},
+      {TSOMETIME, 0, "<><>a"},
+      {TSOMETIME, 1, "<>[]<>a"},
+      {TSOMETIME, 2, "<>(a U b)"},
+      {TSOMETIME, kNone, "<>[]a"},
+      {TSOMETIME, kNone, "<>(a W b)"},
+      {TUNTIL, 0, "a U a"},
+      {TUNTIL, 0, "<>a U <>a"},
+      {TUNTIL, 1, "a U <>b"},
+      {TUNTIL, 2, "a U ~a"},
+      {TUNTIL, 2, "~a U a"},
+      {TUNTIL, kNone, "a U b"},
+      {TUNTIL, kNone, "[]a U ~b"},
+      {TUNLESS, 0, "a W a"},
+      {TUNLESS, 1, "a W ~a"},
+      {TUNLESS, 1, "~a W a"},
+      {TUNLESS, 2, "[]a W b"},
+      {TUNLESS, kNone, "a W b"},
+      {TUNLESS, kNone, "a W []b"},
+  };
+  std::vector<std::vector<bool>> seen(TUNLESS + 1);
+  for (const Case &c : cases) {
+    SetUp();
+    tree *t = linearise(parse_formula(c.input), 1);
+    ASSERT_EQ(t->op, c.op) << c.input;
+    const std::span<const simp_rule> rows = simp_rules_of(c.op);
+    seen[c.op].resize(rows.size(), false);
+    size_t first = 0;
+    while (first < rows.size() && !rows[first].applies(t)) first++;
+    const bool applies = c.row != kNone;
+    EXPECT_EQ(first, applies ? c.row : rows.size()) << c.input;
+    EXPECT_EQ(rules_done(t), !applies) << c.input;
+    if (applies && c.row < rows.size()) seen[c.op][c.row] = true;
+    const std::string before = formula_text(t);
+    tree *result = get_simp(t, 1);
+    EXPECT_EQ(formula_text(result) != before, applies) << c.input;
+    release_tree(result);
+  }
+  for (uint32_t op : {TNOT, TIMPLY, TNEXT, TALWAYS, TSOMETIME, TUNTIL, TUNLESS}) {
+    EXPECT_FALSE(simp_rules_of(op).empty()) << op;
+    for (size_t row = 0; row < simp_rules_of(op).size(); row++)
+      EXPECT_TRUE(row < seen[op].size() && seen[op][row]) << "operator " << op << ", row " << row;
+  }
+}
+
 TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   uint32_t steps;
   tree *result = simplify("a & ~a & b", true, &steps);

@@ -1,0 +1,653 @@
+// The bookkeeping of the preprocessing rounds. The pipeline alternates
+// pure-literal elimination, constant propagation sweeps and simplification,
+// each round making a few changes that make a few more, thousands of times on
+// large formulas. So that a round costs what it changes, the passes keep what
+// they learn from one round to the next, all of it here:
+//  - the change log of pure-literal elimination: the propositions whose
+//    polarity counts changed;
+//  - the marks of the simplification: which subtrees are settled, which lists
+//    are kept, and which operands of kept lists were reported changed;
+//  - which long operand lists are known to be sorted, with an index of each;
+//  - which cells of the constants' position lists can still hold a node, and
+//    which of them wait.
+// The passes report to it: a rewrite through `rewritten` (or
+// first_operand_leaves), a list whose operands move elsewhere through
+// forget_order_of, the symbol table through note_count_change; the tables
+// keyed by node address forget a freed node through the hook of key_node. Any other
+// pass ends what is known (forget_list_order, forget_constant_cells,
+// simp_forget). Nothing here calls into a pass.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "sepnf.h"
+
+// ---------------------------------------------------------------- change log of pure-literal elimination
+
+// The propositions whose polarity counts changed since take_count_changes
+// last ran, each listed once, so that pure-literal elimination looks at
+// them alone instead of at the whole table.
+static std::vector<uint32_t> count_changes;
+static large_vector<bool> count_changed;  // by index
+static bool count_changes_wanted = true;  // until the translation begins
+
+void note_count_change(uint32_t index) {
+  if (!count_changes_wanted) return;
+  // Grown by half at least: indexes come one by one as entries are made.
+  if (index >= count_changed.size())
+    count_changed.resize(std::max<size_t>(index + 1, count_changed.size() * 3 / 2), false);
+  if (count_changed[index]) return;
+  count_changed[index] = true;
+  count_changes.push_back(index);
+}
+
+std::vector<uint32_t> take_count_changes() {
+  std::vector<uint32_t> changes;
+  changes.swap(count_changes);
+  for (uint32_t index : changes) count_changed[index] = false;
+  std::sort(changes.begin(), changes.end());
+  return changes;
+}
+
+void stop_count_changes() {
+  count_changes_wanted = false;
+  count_changes = {};
+  count_changed = {};
+}
+
+void restart_count_changes() {
+  count_changes.clear();
+  count_changed.clear();
+  count_changes_wanted = true;
+}
+
+// ---------------------------------------------------------------- marks of the simplification
+//
+// The pipeline simplifies the whole formula once per round, and a round
+// often changes a single operand of a long list. So that a round costs what
+// changed, simplification marks what it leaves behind:
+//  - SETTLED: simplifying the subtree again, with the polarity it has now,
+//    would change nothing: no rule applies at any node, so the tree, the
+//    hashes, the list order and numsimp all stay. The simplification gives
+//    the mark only where no row of its rule tables applies (see
+//    nnf_simp.cpp), and a settled node's children are settled too (a leaf
+//    counts as settled in the polarity it holds).
+//  - LIST_KEPT (a conjunction or disjunction): its list is sorted, has at
+//    least two operands, none of its own operator, no two equal and no two
+//    complementary ones, and every operand that has not been reported
+//    changed since is settled in the node's polarity.
+// A rewrite between two rounds reports its node (`rewritten`,
+// first_operand_leaves), and simp_touch unsettles it and every ancestor up to the first one already unsettled,
+// and notes the node as a changed operand of a LIST_KEPT parent. Removing
+// operands keeps a list's LIST_KEPT: a part of such a list is such a list.
+// Any other pass ends what is known (simp_forget).
+
+static bool marks_made = false;  // no node has a mark before the first round
+// The operands reported changed since their LIST_KEPT parent was last
+// simplified; some may have left the list or been freed since. A freed
+// parent's entry goes with it (key_node).
+static std::unordered_map<const tree *, std::vector<const tree *>> changed_operands;
+
+static void forget_changed_operands(tree *owner) { changed_operands.erase(owner); }
+
+static void simp_touch(tree *node) {
+  bool go_on = true;  // a leaf carries no mark: its parent is unsettled anyway
+  node->simp_marks = 0;
+  while (node && go_on) {
+    tree *parent = node->parent;
+    if (parent && (parent->simp_marks & LIST_KEPT)) {
+      changed_operands[parent].push_back(node);
+      key_node(parent, forget_changed_operands);
+    }
+    if (!parent) return;
+    go_on = parent->simp_marks & SETTLED;
+    parent->simp_marks &= static_cast<uint16_t>(~SETTLED);
+    node = parent;
+  }
+}
+
+void simp_round_starts() { marks_made = true; }
+
+void simp_forget(tree *root) {
+  changed_operands.clear();
+  if (!marks_made) return;
+  std::vector<tree *> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    tree *node = pending.back();
+    pending.pop_back();
+    node->simp_marks = 0;
+    if (node->first) pending.push_back(node->first);
+    if (node->second) pending.push_back(node->second);
+    for (formulalist *cell = node->operands; cell; cell = cell->next)
+      if (cell->formula) pending.push_back(cell->formula);
+  }
+}
+
+// What the sorted lists know (below), for the kept lists.
+static void keep_order_of(tree *owner);
+static bool list_order_known(const tree *owner);
+static bool in_known_list(const tree *owner, const tree *operand);
+static uint32_t known_list_hash(const tree *owner);
+
+void unmark(tree *node) { node->simp_marks = 0; }
+
+void reopen(tree *node) {
+  node->simp_marks = 0;
+  forget_order_of(node);
+}
+
+void note_list_kept(tree *node) {
+  keep_order_of(node);
+  changed_operands.erase(node);
+  node->simp_marks = SETTLED | LIST_KEPT;
+}
+
+bool operands_reported_changed() { return !changed_operands.empty(); }
+
+// A LIST_KEPT node whose list has only lost operands since: no operand needs
+// simplifying, the list stays as it is and only its hash changes, which the
+// sweeps kept up to date. Returns false when that is not the case.
+bool shrunk_list_settles(tree *node, int p) {
+  if (!(node->simp_marks & LIST_KEPT) || node->polarity != p) return false;
+  if (!node->operands || !node->operands->next || !list_order_known(node)) return false;
+  auto changed = changed_operands.find(node);
+  if (changed != changed_operands.end()) {
+    for (const tree *operand : changed->second)
+      if (in_known_list(node, operand)) return false;
+    changed_operands.erase(changed);
+  }
+  const uint32_t list_hash = known_list_hash(node);
+  node->operands->hash = list_hash;
+  node->operands->owner = node;
+  node->index = hash_step(op_hash(node->op), list_hash);
+  node->simp_marks |= SETTLED;
+  return true;
+}
+
+// ---------------------------------------------------------------- sorted operand lists
+
+// Shorter lists are checked for order at every visit, which costs no more
+// than keeping their index.
+constexpr size_t INDEXED_LENGTH = 16;
+
+// A list is known to be sorted when its owner is marked `list_indexed`,
+// which it is exactly while list_indexes holds an entry for it. Every node
+// starts unmarked, and a marked node that is freed takes its entry with it
+// (forget_freed_owner, through key_node), so a record at the address of a
+// freed one is never taken for sorted, however soon the address comes back.
+
+// What is known of a sorted list: the cell before each operand (null for the
+// first), so that an operand can move or leave in constant time, the one
+// operand, if any, whose key has since turned into a constant's, and the
+// operands whose keys have turned into other keys. The entry of a stamped
+// owner is rebuilt when the stamp is given and follows every change to the
+// list after that; other entries are never read.
+//
+// An operand rewritten into a formula other than a constant (true → ○x into
+// ○x) finds its new place by key in a search tree of the operands at their
+// places, built the first time one is needed. Its place is then that of a
+// stable sort only when no other operand has the same key; where one has,
+// the list is sorted whole.
+//
+// For the simplification, the list's hash is kept as well, once asked for:
+// a tree over the operands' places at that time, each node holding the hash
+// of its places' operands and 31 to the power of their number, so that an
+// operand leaving costs a path of the tree. An operand moved out of its place
+// is `displaced` until it leaves; while one is, the places do not follow the
+// list.
+struct list_hashes {
+  size_t leaves = 0;
+  std::vector<uint32_t> hash;
+  std::vector<uint32_t> power;
+  std::unordered_map<const tree *, size_t> place;
+  std::unordered_set<const tree *> displaced;
+};
+
+struct list_index {
+  std::unordered_map<const tree *, formulalist *> before;
+  tree *moved = nullptr;
+  std::unordered_set<tree *> rekeyed;
+  bool keyed = false;  // by_key and key_of hold every operand at its place
+  std::multimap<uint64_t, const tree *> by_key;
+  std::unordered_map<const tree *, uint64_t> key_of;
+  // By constant, the operand where place_moved_operand's last search for a
+  // place for it stopped: the first operand with a greater key, if it still
+  // is (see first_greater).
+  const tree *first_greater_than[2] = {nullptr, nullptr};
+  bool hashed = false;
+  list_hashes hashes;
+};
+static std::unordered_map<tree *, list_index> list_indexes;
+
+static void wake_waiting(const tree *owner);
+static void wake_all_waiting();
+static void forget_freed_owner(tree *owner);
+
+static list_index *index_of(const tree *owner) {
+  if (!owner || !owner->list_indexed) return nullptr;
+  return &list_indexes[const_cast<tree *>(owner)];
+}
+
+static void forget_list_index(tree *owner) {
+  owner->list_indexed = 0;
+  list_indexes.erase(owner);
+}
+
+static void unstamp(tree *owner) {
+  if (!owner->list_indexed) return;
+  forget_list_index(owner);
+  wake_waiting(owner);
+}
+
+// Other passes rewrite the tree without telling: nothing known stays.
+void forget_list_order() {
+  for (auto &[owner, index] : list_indexes) owner->list_indexed = 0;
+  list_indexes.clear();
+  wake_all_waiting();
+}
+
+static bool is_sorted(const formulalist *list) {
+  for (; list && list->next; list = list->next) {
+    if (!formula_precedes(list->formula, list->next->formula)) return false;
+  }
+  return true;
+}
+
+static size_t list_length(const formulalist *list) {
+  size_t length = 0;
+  for (; list; list = list->next) length++;
+  return length;
+}
+
+static void stamp(tree *owner) {
+  if (list_length(owner->operands) < INDEXED_LENGTH) return;
+  owner->list_indexed = 1;
+  key_node(owner, forget_freed_owner);
+  list_index &index = list_indexes[owner];
+  index = list_index{};
+  formulalist *previous = nullptr;
+  for (formulalist *cell = owner->operands; cell; cell = cell->next) {
+    index.before[cell->formula] = previous;
+    previous = cell;
+  }
+}
+
+// ---- hashes of sorted lists
+
+static void combine(list_hashes &hashes, size_t node) {
+  const size_t left = 2 * node;
+  const size_t right = left + 1;
+  hashes.hash[node] = hashes.hash[left] * hashes.power[right] + hashes.hash[right];
+  hashes.power[node] = hashes.power[left] * hashes.power[right];
+}
+
+static void build_hashes(const formulalist *list, list_hashes &hashes) {
+  size_t length = list_length(list);
+  hashes.leaves = 1;
+  while (hashes.leaves < length) hashes.leaves *= 2;
+  hashes.hash.assign(2 * hashes.leaves, 0);
+  hashes.power.assign(2 * hashes.leaves, 1);
+  size_t place = 0;
+  for (; list; list = list->next, place++) {
+    hashes.place[list->formula] = place;
+    hashes.hash[hashes.leaves + place] = list->formula->index;
+    hashes.power[hashes.leaves + place] = 31;
+  }
+  for (size_t node = hashes.leaves; node-- > 1;) combine(hashes, node);
+}
+
+// An operand leaves its place: the place hashes as an empty list.
+static void empty_place(list_index &index, const tree *operand) {
+  list_hashes &hashes = index.hashes;
+  hashes.displaced.erase(operand);
+  auto found = hashes.place.find(operand);
+  if (found == hashes.place.end()) {
+    index.hashed = false;
+    return;
+  }
+  size_t node = hashes.leaves + found->second;
+  hashes.place.erase(found);
+  hashes.hash[node] = 0;
+  hashes.power[node] = 1;
+  for (node /= 2; node >= 1; node /= 2) combine(hashes, node);
+}
+
+static bool list_order_known(const tree *owner) {
+  list_index *index = index_of(owner);
+  return index && !index->moved && index->rekeyed.empty() && index->hashes.displaced.empty();
+}
+
+static bool in_known_list(const tree *owner, const tree *operand) {
+  list_index *index = index_of(owner);
+  return index && index->before.count(operand);
+}
+
+static uint32_t known_list_hash(const tree *owner) {
+  list_index &index = *index_of(owner);
+  if (!index.hashed) {
+    index.hashes = list_hashes{};
+    build_hashes(owner->operands, index.hashes);
+    index.hashed = true;
+  }
+  return index.hashes.hash[1];
+}
+
+void forget_order_of(tree *owner) { unstamp(owner); }
+
+static void keep_order_of(tree *owner) {
+  unstamp(owner);
+  stamp(owner);
+}
+
+// ---- keys of operands at their places
+
+static void add_key(list_index &index, const tree *operand) {
+  const uint64_t key = order_key(operand);
+  index.by_key.emplace(key, operand);
+  index.key_of[operand] = key;
+}
+
+static void drop_key(list_index &index, const tree *operand) {
+  auto known = index.key_of.find(operand);
+  if (known == index.key_of.end()) return;
+  auto [from, to] = index.by_key.equal_range(known->second);
+  for (auto at = from; at != to; ++at)
+    if (at->second == operand) {
+      index.by_key.erase(at);
+      break;
+    }
+  index.key_of.erase(known);
+}
+
+// Every operand still at its place: all but the moved and rekeyed ones.
+static void build_keys(const tree *owner, list_index &index) {
+  if (index.keyed) return;
+  index.keyed = true;
+  for (const formulalist *cell = owner->operands; cell; cell = cell->next)
+    if (cell->formula != index.moved && !index.rekeyed.count(cell->formula)) add_key(index, cell->formula);
+}
+
+// `node` has been rewritten in its own record: simplification unsettles it
+// (see simp_touch), its operand list, if any, is no longer known, and its
+// key in its parent's list has changed. A parent list that is sorted stays
+// known when at most one operand's key became a constant's (put in order at
+// the next visit, see place_moved_operand) and any others' became other keys
+// (see place_rekeyed).
+void rewritten(tree *node) {
+  simp_touch(node);
+  unstamp(node);
+  tree *parent = node->parent;
+  list_index *index = index_of(parent);
+  if (!index) return;
+  wake_waiting(parent);
+  if (index->moved == node) return;
+  if (node->op != CONSTANT) {
+    index->rekeyed.insert(node);
+    drop_key(*index, node);
+  } else if (!index->moved && !index->rekeyed.count(node)) {
+    index->moved = node;
+    drop_key(*index, node);
+  } else {
+    unstamp(parent);
+  }
+}
+
+static formulalist *&link_to(tree *owner, formulalist *previous) {
+  return previous ? previous->next : owner->operands;
+}
+
+// Moves the cell of `operand` to just after `previous` (to the front when
+// null), keeping the index.
+static void move_cell(tree *owner, list_index &index, tree *operand, formulalist *previous) {
+  formulalist *&from = link_to(owner, index.before[operand]);
+  formulalist *cell = from;
+  from = cell->next;
+  if (cell->next) index.before[cell->next->formula] = index.before[operand];
+  formulalist *&to = link_to(owner, previous);
+  cell->next = to;
+  to = cell;
+  index.before[operand] = previous;
+  if (cell->next) index.before[cell->next->formula] = cell;
+  if (index.hashed) index.hashes.displaced.insert(operand);
+}
+
+// Whether `operand` is in the list at its indexed place, with a key greater
+// than the constant `moved`'s and every operand before it not greater: then
+// it is the first operand a search from the front stops at. The waiting
+// constants all sort first, and a search from the front would pass all of
+// them each time a constant moves.
+static bool first_greater(tree *owner, const list_index &index, const tree *operand,
+                          const tree *moved) {
+  if (!operand) return false;
+  auto found = index.before.find(operand);
+  if (found == index.before.end()) return false;
+  const formulalist *previous = found->second;
+  const formulalist *at = link_to(owner, found->second);
+  if (!at || at->formula != operand || formula_precedes(operand, moved)) return false;
+  return !previous || (previous->formula != moved && formula_precedes(previous->formula, moved));
+}
+
+// Puts the one operand whose key became a constant's where a stable sort
+// would put it: after the operands before it whose keys are not greater.
+// Returns false when the list is not in the shape this needs.
+static bool place_moved_operand(tree *owner, list_index &index) {
+  tree *moved = index.moved;
+  index.moved = nullptr;
+  if (!moved) return true;
+  auto found = index.before.find(moved);
+  if (found == index.before.end()) return false;
+  formulalist *cell = link_to(owner, found->second);
+  if (!cell || cell->formula != moved) return false;
+  if (cell->next && !formula_precedes(moved, cell->next->formula)) return false;
+  // In place already when the operand before it is not greater: the rest of
+  // the list is sorted.
+  if (!found->second || formula_precedes(found->second->formula, moved)) return true;
+  const tree *&stop = index.first_greater_than[moved->index == TRUE_INDEX ? 0 : 1];
+  if (!first_greater(owner, index, stop, moved)) {
+    formulalist *at = owner->operands;
+    while (at != cell && formula_precedes(at->formula, moved)) at = at->next;
+    stop = at->formula;
+  }
+  move_cell(owner, index, moved, index.before[stop]);
+  return true;
+}
+
+static bool place_moved(tree *owner, list_index &index) {
+  const tree *moved = index.moved;
+  if (!place_moved_operand(owner, index)) return false;
+  if (moved && index.keyed) add_key(index, moved);
+  return true;
+}
+
+// Whether every rekeyed operand is in the list at its indexed place, with a
+// key that no other operand has.
+static bool rekeyed_placeable(const tree *owner, const list_index &index) {
+  std::unordered_set<uint64_t> keys;
+  for (const tree *operand : index.rekeyed) {
+    auto found = index.before.find(operand);
+    if (found == index.before.end()) return false;
+    const formulalist *cell = found->second ? found->second->next : owner->operands;
+    if (!cell || cell->formula != operand) return false;
+    const uint64_t key = order_key(operand);
+    if (index.by_key.count(key) || !keys.insert(key).second) return false;
+  }
+  return true;
+}
+
+// Puts each rekeyed operand after the operands with smaller keys. The list's
+// hash is taken anew when next asked for, as after a sort.
+static bool place_rekeyed(tree *owner, list_index &index) {
+  if (index.rekeyed.empty()) return true;
+  build_keys(owner, index);
+  if (!rekeyed_placeable(owner, index)) return false;
+  for (tree *operand : index.rekeyed) {
+    const uint64_t key = order_key(operand);
+    auto after = index.by_key.lower_bound(key);
+    formulalist *previous = nullptr;
+    if (after != index.by_key.begin()) {
+      const tree *before = std::prev(after)->second;
+      previous = link_to(owner, index.before[before]);
+    }
+    if (previous != index.before[operand]) move_cell(owner, index, operand, previous);
+    index.by_key.emplace_hint(after, key, operand);
+    index.key_of[operand] = key;
+  }
+  index.rekeyed.clear();
+  index.hashed = false;
+  index.hashes = list_hashes{};
+  return true;
+}
+
+// Leaves the list as a stable sort would; sorting a sorted list changes
+// nothing.
+void sort_operands(tree *owner) {
+  list_index *index = index_of(owner);
+  if (index && place_rekeyed(owner, *index) && place_moved(owner, *index)) return;
+  unstamp(owner);
+  if (!is_sorted(owner->operands)) sort_formulalist(&owner->operands);
+  stamp(owner);
+}
+
+static void wake_first(const tree *owner);
+
+// The first operand of a sorted list leaves it, reported changed to the
+// simplification; its record is the caller's.
+void first_operand_leaves(tree *owner) {
+  formulalist *head = owner->operands;
+  const tree *leaving = head->formula;
+  simp_touch(head->formula);
+  owner->operands = head->next;
+  owner->operands->owner = owner;
+  free_cell(head);
+  list_index *index = index_of(owner);
+  if (!index) return;
+  index->before.erase(leaving);
+  index->before[owner->operands->formula] = nullptr;
+  drop_key(*index, leaving);
+  if (index->hashed) empty_place(*index, leaving);
+  wake_first(owner);
+}
+
+// ---------------------------------------------------------------- cells of the constants
+
+// The cells of one constant's position list that may still hold a node, by
+// age (the order they were taken in, oldest first), and the list's front
+// cell when they were taken from it. New cells only go to the front and a
+// cleared cell never fills again, so each sweep takes the new cells and
+// drops the cleared ones it meets.
+//
+// Where a visit reports nothing, a sweep also sets aside the cells that
+// wait: the neutral constant of a list known to be sorted, with no operand
+// whose key has changed, that is not the list's first operand. Its visit
+// would change nothing, and so would every later one until the list loses
+// its first operand (the next one may be this constant), stops being known
+// or has an operand rewritten. Then the cell is back among the live ones, in
+// its place by age: a sweep still under way visits it if its turn has not
+// passed, as it would have.
+struct constant_cells {
+  std::map<uint64_t, position *> live;
+  uint64_t next_age = 0;
+  position *front = nullptr;
+};
+static constant_cells cells_of[2];
+
+struct waiting_cell {
+  uint32_t constant;
+  uint64_t age;
+};
+static std::unordered_map<const position *, waiting_cell> waiting;
+// The waiting cells by list owner; a cell woken one by one may stay listed.
+static std::unordered_map<const tree *, std::vector<position *>> waiting_in;
+
+// Only an owner whose list is known has constants waiting on it.
+static void forget_freed_owner(tree *owner) {
+  if (!owner->list_indexed) return;
+  list_indexes.erase(owner);
+  waiting_in.erase(owner);
+}
+
+static void wake(position *cell) {
+  auto found = waiting.find(cell);
+  if (found == waiting.end()) return;
+  cells_of[found->second.constant].live.emplace(found->second.age, cell);
+  waiting.erase(found);
+}
+
+static void wake_waiting(const tree *owner) {
+  auto found = waiting_in.find(owner);
+  if (found == waiting_in.end()) return;
+  std::vector<position *> cells = std::move(found->second);
+  waiting_in.erase(found);
+  for (position *cell : cells) wake(cell);
+}
+
+static void wake_all_waiting() {
+  for (auto &[cell, w] : waiting) cells_of[w.constant].live.emplace(w.age, const_cast<position *>(cell));
+  waiting.clear();
+  waiting_in.clear();
+}
+
+// The list's new first operand may be a waiting constant.
+static void wake_first(const tree *owner) {
+  tree *first = owner->operands->formula;
+  if (first->op == CONSTANT && first->pos) wake(first->pos);
+}
+
+static bool waits(uint32_t constant, const tree *node) {
+  if (reports_stages()) return false;
+  const tree *owner = node->parent;
+  if (!owner || owner->op != (constant == TRUE_INDEX ? TAND : TOR)) return false;
+  const list_index *index = index_of(owner);
+  return index && !index->moved && index->rekeyed.empty() && owner->operands &&
+         owner->operands->formula != node;
+}
+
+static void set_aside(uint32_t constant, uint64_t age, position *cell) {
+  waiting[cell] = waiting_cell{constant, age};
+  waiting_in[cell->node->parent].push_back(cell);
+}
+
+// The symbol table may have been rebuilt since: everything is taken anew.
+void forget_constant_cells() {
+  for (constant_cells &known : cells_of) known = constant_cells{};
+  waiting.clear();
+  waiting_in.clear();
+}
+
+static void take_new_cells(uint32_t constant) {
+  constant_cells &known = cells_of[constant];
+  p_node *entry = find_prop(constant);
+  position *front = entry ? entry->constant_positions : nullptr;
+  std::vector<position *> taken;
+  for (position *cell = front; cell && cell != known.front; cell = cell->next) taken.push_back(cell);
+  for (size_t i = taken.size(); i-- > 0;) known.live.emplace(known.next_age++, taken[i]);
+  known.front = front;
+}
+
+// The walk goes from the newest cell to the oldest. Occurrences registered
+
+constant_sweep start_constant_sweep(uint32_t constant) {
+  take_new_cells(constant);
+  return constant_sweep{constant, UINT64_MAX};
+}
+
+// The walk goes from the newest cell to the oldest; a cell whose turn has
+// come stays live, so that it is visited again in the next sweep.
+tree *next_constant_occurrence(constant_sweep &sweep) {
+  std::map<uint64_t, position *> &live = cells_of[sweep.constant].live;
+  for (;;) {
+    auto at = live.lower_bound(sweep.bound);
+    if (at == live.begin()) return nullptr;
+    --at;
+    sweep.bound = at->first;
+    position *cell = at->second;
+    tree *node = cell->node;
+    if (node && !waits(sweep.constant, node)) return node;
+    if (node) set_aside(sweep.constant, sweep.bound, cell);
+    live.erase(at);
+  }
+}
