@@ -209,7 +209,7 @@ static void build_hashes(const formulalist *list, list_hashes &hashes) {
   for (; list; list = list->next, place++) {
     hashes.place[list->formula] = place;
     hashes.hash[hashes.leaves + place] = list->formula->index;
-    hashes.power[hashes.leaves + place] = 31;
+    hashes.power[hashes.leaves + place] = HASH_FACTOR;
   }
   for (size_t node = hashes.leaves; node-- > 1;) combine(hashes, node);
 }

@@ -369,7 +369,7 @@ static bool shrunk_list_step(tree *node, int p) {
   const uint32_t list_hash = known_list_hash(node);
   node->operands->hash = list_hash;
   node->operands->owner = node;
-  node->index = hash_step(op_hash(node->op), list_hash);
+  node->index = node_hash(node->op, node);
   node->simp_marks |= SETTLED;
   return true;
 }
@@ -426,8 +426,7 @@ static tree unary_view(uint32_t op, tree *operand) {
   tree view{};
   view.op = op;
   view.first = operand;
-  view.index = op_hash(op);
-  if (operand) view.index = hash_step(view.index, operand->index);
+  view.index = node_hash(op, &view);
   return view;
 }
 
