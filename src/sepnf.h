@@ -450,23 +450,24 @@ position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);
 
 // ---------------------------------------------------------------- reader
-int yylex();
-int yyparse();
-void yyerror(const char *message);
-int yylex_destroy();
-struct yy_buffer_state;
-yy_buffer_state *yy_scan_string(const char *text);
-yy_buffer_state *yy_scan_bytes(const char *bytes, int length);
-extern FILE *yyin;
-// Shared by the scanners. Reads a block of input; a failed read names the
-// input and the reason and ends the run with status 2.
-size_t read_input_block(FILE *stream, char *buffer, size_t size);
-// Counts a line end: the next line, column 1.
-void count_line_end();
-// A character that no token, blank or comment accounts for ends the parse:
-// reports it after counting its bytes as columns. Printable ASCII shows as
-// itself, every other byte as a \xNN escape.
-void report_unexpected_character(const char *text, size_t length);
+// The input syntaxes, one row each (see reader.cpp), the default first. A
+// syntax is a scanner and a grammar of its own; its two ways of reading a
+// formula parse it into `root` and return what the grammar's parser returns:
+// 0, 1 after a syntax error (counted in `numerrors`), 2 when memory ran out.
+struct syntax_reader {
+  const char *name;          // the "-syntax" value
+  // The formula is `length` bytes at `text`.
+  int (*read_text)(const char *text, size_t length);
+  // The formula is the stream's content; the stream stays open.
+  int (*read_stream)(FILE *stream);
+  // A line of a formula list that holds only these characters, or whose
+  // first other characters are one of the comment openers, holds no formula.
+  const char *line_blanks;
+  const char *comment_openers[4];  // places not used are null
+};
+// The syntax of that name, or null.
+const syntax_reader *find_syntax(const char *name);
+extern const syntax_reader *const default_syntax;
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.
@@ -478,14 +479,6 @@ tree *chain_formula(uint32_t op, tree *left, tree *right);
 void discard_formula(tree *t);
 // The input's name in read-error messages: the "-i" file or standard input.
 extern const char *input_name;
-// The reader of the common LTL syntax ("-syntax common"), in the same form.
-int common_yylex();
-int common_yyparse();
-void common_yyerror(const char *message);
-int common_yylex_destroy();
-yy_buffer_state *common_yy_scan_string(const char *text);
-yy_buffer_state *common_yy_scan_bytes(const char *bytes, int length);
-extern FILE *common_yyin;
 
 // ---------------------------------------------------------------- reports and writer
 // Whether print_out prints anything at the verbosity of the run.
@@ -533,7 +526,7 @@ struct formula_list {
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
   int32_t jobs;          // formulas translated at a time
-  bool common_syntax;    // which comments make a line one to skip
+  const syntax_reader *syntax;  // which lines hold no formula
 };
 // Translates `length` bytes at `text` in the child of one formula, writing
 // the clause set to `output` (a name from the pattern, "-", or null for no
