@@ -239,7 +239,7 @@ static uint32_t survey_node(const tree *t, survey *s) {
   if (!has_reversible_shape(t)) s->reversible = false;
   if (t->op == PROPOSITION) {
     s->propositions++;
-    const negated_leaf negation{t};
+    const unary_parts negation{t};
     return node_hash(TNOT, &negation);
   }
   if (t->op == CONSTANT) return 0;
@@ -261,7 +261,7 @@ static survey survey_formula(const tree *formula) {
 static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) {
   if (!f) return false;
   if (source->op == PROPOSITION) {
-    const negated_leaf negation{source};
+    const unary_parts negation{source};
     *hash = node_hash(TNOT, &negation);
     return f->op == TNOT && f->index == *hash && !f->second && !f->operands && f->first &&
            is_bare_leaf(f->first, source->index);

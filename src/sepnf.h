@@ -386,9 +386,10 @@ inline uint32_t node_hash(uint32_t op, const Parts *parts, Subtree subtree = {},
   if (parts->operands) hash = hash_step(hash, list(parts->operands));
   return hash;
 }
-// The parts of the negation of a leaf, for its hash.
-struct negated_leaf {
-  const tree *first;  // the leaf
+// The parts of a node of one operand, such as the negation of a leaf, for
+// its hash.
+struct unary_parts {
+  const tree *first;  // the operand, or null
   const tree *second = nullptr;
   const formulalist *operands = nullptr;
 };
