@@ -3,19 +3,9 @@
 // grammar does for the same meaning: release, strong release and exclusive
 // or become the native operators they stand for, and a chain of and/or is
 // one node over a sorted operand list. Leaves the whole formula in `root`.
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
-#include "sepnf.h"
-
-// The parser's stack lives on the heap and grows by doubling; let it grow
-// as far as memory allows so that nesting depth is not limited.
-#define YYMAXDEPTH (PTRDIFF_MAX / 64)
-// Past a few megabytes the stack is advised for 2 MiB pages (see large_block);
-// a failed allocation is still the parser's "memory exhausted".
-#define YYMALLOC try_large_block
-#define YYFREE free
+#include "grammar.h"
 
 // A second copy of a finished formula, whose names and constants count as
 // occurrences of their own, as if the formula had been written twice. The
@@ -122,8 +112,3 @@ formula
   ;
 
 %%
-
-void common_yyerror(const char *message) {
-  fprintf(stderr, "\n Error: %s, line %d, column %d\n", message, (int)numlines, (int)numcolumns);
-  ++numerrors;
-}

@@ -83,20 +83,16 @@ bool next_line(line_reader *reader, std::string *line) {
   }
 }
 
-bool is_blank(char c, bool common_syntax) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || (c == '$' && !common_syntax);
-}
-
 // A line that is blank, or whose first non-blank characters start a comment,
 // holds no formula; it is skipped whole.
-bool holds_formula(const std::string &line, bool common_syntax) {
+bool holds_formula(const std::string &line, const syntax_reader *syntax) {
   size_t start = 0;
-  while (start < line.size() && is_blank(line[start], common_syntax)) ++start;
+  while (start < line.size() && line[start] && strchr(syntax->line_blanks, line[start])) ++start;
   if (start == line.size()) return false;
   const char *rest = line.c_str() + start;
-  if (common_syntax) return rest[0] != '#';
-  if (rest[0] == '%') return false;
-  return !(rest[0] == '/' && (rest[1] == '/' || rest[1] == '*'));
+  for (const char *opener : syntax->comment_openers)
+    if (opener && !strncmp(rest, opener, strlen(opener))) return false;
+  return true;
 }
 
 // The pattern with %L replaced by the line number and %N by the formula's
@@ -263,7 +259,7 @@ void translate_list(const formula_list *list, translate_formula translate) {
   for (;;) {
     while (more && run.running < list->jobs && run.window.size() < window) {
       more = next_line(&reader, &line);
-      if (more && holds_formula(line, list->common_syntax))
+      if (more && holds_formula(line, list->syntax))
         start_child(&run, line, reader.number, ++position);
     }
     if (run.window.empty()) break;

@@ -163,7 +163,7 @@ bool shrunk_list_settles(tree *node, int p) {
   const uint32_t list_hash = known_list_hash(node);
   node->operands->hash = list_hash;
   node->operands->owner = node;
-  node->index = hash_step(op_hash(node->op), list_hash);
+  node->index = node_hash(node->op, node);
   node->simp_marks |= SETTLED;
   return true;
 }
@@ -195,7 +195,7 @@ constexpr size_t INDEXED_LENGTH = 16;
 //
 // For the simplification, the list's hash is kept as well, once asked for:
 // a tree over the operands' places at that time, each node holding the hash
-// of its places' operands and 31 to the power of their number, so that an
+// of its places' operands and HASH_FACTOR to the power of their number, so that an
 // operand leaving costs a path of the tree. An operand moved out of its place
 // is `displaced` until it leaves; while one is, the places do not follow the
 // list.
@@ -295,7 +295,7 @@ static void build_hashes(const formulalist *list, list_hashes &hashes) {
   for (; list; list = list->next, place++) {
     hashes.place[list->formula] = place;
     hashes.hash[hashes.leaves + place] = list->formula->index;
-    hashes.power[hashes.leaves + place] = 31;
+    hashes.power[hashes.leaves + place] = HASH_FACTOR;
   }
   for (size_t node = hashes.leaves; node-- > 1;) combine(hashes, node);
 }

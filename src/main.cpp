@@ -28,7 +28,7 @@ struct run_setup {
                          // null without one
   size_t formula_length;
   output_file output;    // the last "-o"
-  bool common_syntax;    // the last "-syntax" chose the common LTL syntax
+  const syntax_reader *syntax;  // the last "-syntax", or the default
   bool lists;            // "-F" is on the command line
   FILE *list_file;       // stream of the last "-F" file, never read itself
   formula_list list;     // the last "-F", its "-o" pattern and "-j"
@@ -135,9 +135,8 @@ void take_jobs(run_setup *setup, const char *value) {
 }
 
 void take_syntax(run_setup *setup, const char *value) {
-  if (!strcmp(value, "native")) setup->common_syntax = false;
-  else if (!strcmp(value, "common")) setup->common_syntax = true;
-  else command_line_error("\n Unknown syntax: %s\n", value);
+  setup->syntax = find_syntax(value);
+  if (!setup->syntax) command_line_error("\n Unknown syntax: %s\n", value);
 }
 
 void take_verbosity(run_setup *, const char *value) {
@@ -231,6 +230,7 @@ bool names_a_list(int argc, char **argv) {
 void read_command_line(run_setup *setup, int argc, char **argv) {
   setup->lists = names_a_list(argc, argv);
   setup->list.jobs = 1;
+  setup->syntax = default_syntax;
   for (int i = 1; i < argc; ++i) {
     const char *option = argv[i];
     if (takes_value(option)) {
@@ -250,21 +250,10 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
 // Reads the formula into `root`. A syntax error ends the run with its own
 // status, an exhausted parser stack like every other lack of memory.
 void parse(const run_setup *setup) {
-  int result;
-  if (setup->common_syntax) {
-    if (setup->formula_text)
-      common_yy_scan_bytes(setup->formula_text, static_cast<int>(setup->formula_length));
-    else if (setup->input_file) common_yyin = setup->input_file;
-    result = common_yyparse();
-  } else {
-    if (setup->formula_text)
-      yy_scan_bytes(setup->formula_text, static_cast<int>(setup->formula_length));
-    else if (setup->input_file) yyin = setup->input_file;
-    result = yyparse();
-  }
+  int result = setup->formula_text
+                   ? setup->syntax->read_text(setup->formula_text, setup->formula_length)
+                   : setup->syntax->read_stream(input_stream(setup));
   if (!setup->formula_text && setup->input_file) fclose(setup->input_file);
-  if (setup->common_syntax) common_yylex_destroy();
-  else yylex_destroy();
   print_out("Parsing");
   if (result == 2) exit(1);
   if (numerrors != 0) exit(SYNTAX_ERROR_STATUS);
@@ -388,7 +377,7 @@ int main(int argc, char **argv) {
   raise_stack_limit();
   read_command_line(&setup, argc, argv);
   if (setup.lists) {
-    setup.list.common_syntax = setup.common_syntax;
+    setup.list.syntax = setup.syntax;
     translate_list(&setup.list, translate_list_formula);
   }
   translate_one();

@@ -443,13 +443,13 @@ static tree *simplified(tree *node, int polarity) {
 // ------------------------------------------------------------ complements
 
 // A record on the stack standing for `op` applied to `operand`, hashed as
-// hash_tree would hash it; the operand itself is left untouched.
-static tree unary_view(uint32_t op, tree *operand) {
+// hash_tree would hash it; the operand itself is left untouched. Inline, as
+// the complement tests call it for every operand of a long list.
+static inline tree unary_view(uint32_t op, tree *operand) {
   tree view{};
   view.op = op;
   view.first = operand;
-  view.index = op_hash(op);
-  if (operand) view.index = hash_step(view.index, operand->index);
+  view.index = node_hash(op, &view);
   return view;
 }
 

@@ -1,17 +1,8 @@
 %{
 // Grammar of formulas. Builds the formula tree bottom-up, enters every name
-// in the symbol table and leaves the whole formula in `root`.
-#include <cstdint>
-
-#include "sepnf.h"
-
-// The parser's stack lives on the heap and grows by doubling; let it grow
-// as far as memory allows so that nesting depth is not limited.
-#define YYMAXDEPTH (PTRDIFF_MAX / 64)
-// Past a few megabytes the stack is advised for 2 MiB pages (see large_block);
-// a failed allocation is still the parser's "memory exhausted".
-#define YYMALLOC try_large_block
-#define YYFREE free
+// in the symbol table and leaves the whole formula in `root`. Each operator
+// token stands for the operator code its actions name.
+#include "grammar.h"
 
 // The only name token that carries a value.
 static tree *proposition(char *name) {
@@ -36,23 +27,10 @@ struct tree;
 }
 
 %token END 0 "$end"
-%token FALSE 258
-%token TRUE 259
-%token <name> NAME 260
-%token TNOT 261
-%token TAND 262
-%token TOR 263
-%token TIMPLY 264
-%token TIFF 265
-%token TONLYIF 266
-%token TNEXT 267
-%token TALWAYS 268
-%token TSOMETIME 269
-%token TUNTIL 270
-%token TUNLESS 271
-%token LEFT_BRACKET 272
-%token RIGHT_BRACKET 273
-%token TCOMMA 274
+%token FALSE TRUE
+%token <name> NAME
+%token TNOT TAND TOR TIMPLY TIFF TONLYIF TNEXT TALWAYS TSOMETIME TUNTIL TUNLESS
+%token LEFT_BRACKET RIGHT_BRACKET TCOMMA
 
 %type <formula> formula unary_formula binary_formula n_ary_formula
 
@@ -100,8 +78,3 @@ n_ary_formula
   ;
 
 %%
-
-void yyerror(const char *message) {
-  fprintf(stderr, "\n Error: %s, line %d, column %d\n", message, (int)numlines, (int)numcolumns);
-  ++numerrors;
-}

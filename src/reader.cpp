@@ -1,11 +1,70 @@
-// Shared by the two readers: reading the input, counting line ends,
-// reporting unexpected characters, and building trees (leaves, operator
-// nodes, and and/or chains that become one n-ary node each).
+// Shared by the readers: the table of syntaxes, reading the input, counting
+// line ends, reporting unexpected characters, and building trees (leaves,
+// operator nodes, and and/or chains that become one n-ary node each).
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
+#include "scanner.h"
 #include "sepnf.h"
+
+// ---------------------------------------------------------------- syntaxes
+// The input syntaxes, the default first. A row is
+//   SYNTAX(name, prefix, line_blanks, comment openers...)
+// `prefix` is what the syntax's scanner (its `prefix` option) and grammar
+// (its `api.prefix`) put before the names they define; the rest is as in
+// syntax_reader. A new syntax is a scanner, a grammar and one row.
+#define SEPNF_SYNTAXES(SYNTAX)                        \
+  SYNTAX("native", yy, " \t\v\f$", "%", "//", "/*") \
+  SYNTAX("common", common_yy, " \t\v\f", "#")
+
+// What reading calls of each syntax's generated scanner and grammar.
+struct yy_buffer_state;
+#define SEPNF_DECLARE_GENERATED(name, prefix, ...)                   \
+  int prefix##parse();                                              \
+  int prefix##lex_destroy();                                        \
+  yy_buffer_state *prefix##_scan_bytes(const char *bytes, int length); \
+  extern FILE *prefix##in;
+SEPNF_SYNTAXES(SEPNF_DECLARE_GENERATED)
+#undef SEPNF_DECLARE_GENERATED
+
+namespace {
+
+// The two ways of reading, over one syntax's scanner and grammar. The
+// scanner's state goes once the formula is read.
+template <int (*parse)(), yy_buffer_state *(*scan_bytes)(const char *, int), int (*finish)()>
+int read_text(const char *text, size_t length) {
+  scan_bytes(text, static_cast<int>(length));
+  int result = parse();
+  finish();
+  return result;
+}
+
+template <int (*parse)(), FILE **input, int (*finish)()>
+int read_stream(FILE *stream) {
+  *input = stream;
+  int result = parse();
+  finish();
+  return result;
+}
+
+#define SEPNF_READER_ROW(name, prefix, blanks, ...)                                   \
+  {name, read_text<prefix##parse, prefix##_scan_bytes, prefix##lex_destroy>,          \
+   read_stream<prefix##parse, &prefix##in, prefix##lex_destroy>, blanks, {__VA_ARGS__}},
+const syntax_reader syntax_readers[] = {SEPNF_SYNTAXES(SEPNF_READER_ROW)};
+#undef SEPNF_READER_ROW
+
+}  // namespace
+
+const syntax_reader *const default_syntax = &syntax_readers[0];
+
+const syntax_reader *find_syntax(const char *name) {
+  for (const syntax_reader &syntax : syntax_readers)
+    if (!strcmp(syntax.name, name)) return &syntax;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- scanners
 
 size_t read_input_block(FILE *stream, char *buffer, size_t size) {
   for (;;) {
@@ -36,6 +95,8 @@ void report_unexpected_character(const char *text, size_t length) {
   fprintf(stderr, "', line %d, column %d\n", (int)numlines, (int)numcolumns);
   ++numerrors;
 }
+
+// ---------------------------------------------------------------- trees
 
 // An and/or node still collecting its operands, mapped to the last cell of
 // its operand list. The list holds the operands in input order and is sorted,

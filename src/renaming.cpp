@@ -18,15 +18,11 @@ void add_definition(int symbol, tree *formula, formulalist **list) {
   *list = new_cell(create_tree(TALWAYS, implication, nullptr, nullptr), *list);
 }
 
-// One node, as hash_tree, but taking the stored list hash and hashing a leaf
-// by its operator.
+// One node, as hash_tree, but taking the stored list hash and hashing a leaf,
+// which has no parts, by its operator.
 tree *tree_hash(tree *node) {
   if (!node) return nullptr;
-  node->index = op_hash(node->op);
-  if (node->op <= PROPOSITION) return node;
-  if (node->first) node->index = hash_step(node->index, node->first->index);
-  if (node->second) node->index = hash_step(node->index, node->second->index);
-  if (node->operands) node->index = hash_step(node->index, node->operands->hash);
+  node->index = node_hash(node->op, node);
   return node;
 }
 
@@ -215,24 +211,19 @@ struct list_survey {
 
 // The hash that hash_tree would give t, over the operands surveyed.
 [[gnu::noinline]] static uint32_t own_hash(const tree *t, uint32_t list_hash) {
-  uint32_t h = op_hash(t->op);
-  if (t->first) h = hash_step(h, t->first->index);
-  if (t->second) h = hash_step(h, t->second->index);
-  if (t->operands) h = hash_step(h, list_hash);
-  return h;
+  return node_hash(t->op, t, stored_hash{}, [=](const formulalist *) { return list_hash; });
 }
 
 // Surveys the operands of t and returns the hash of its negation; t is no
 // longer reversible if its hash is not the one hash_tree would give it.
 static uint32_t survey_operands(const tree *t, survey *s) {
-  uint32_t n = op_hash(negated_op(t->op));
-  if (t->first) n = hash_step(n, survey_node(t->first, s));
-  if (t->second) n = hash_step(n, survey_node(t->second, s));
   list_survey list = {0, 0};
-  if (t->operands) {
-    list = survey_list(t->operands, s);
-    n = hash_step(n, list.negation_hash);
-  }
+  uint32_t n = node_hash(
+      negated_op(t->op), t, [s](const tree *operand) { return survey_node(operand, s); },
+      [s, &list](const formulalist *operands) {
+        list = survey_list(operands, s);
+        return list.negation_hash;
+      });
   if (own_hash(t, list.hash) != t->index) s->reversible = false;
   return n;
 }
@@ -244,7 +235,8 @@ static uint32_t survey_node(const tree *t, survey *s) {
   if (!has_reversible_shape(t)) s->reversible = false;
   if (t->op == PROPOSITION) {
     s->propositions++;
-    return hash_step(op_hash(TNOT), t->index);
+    const unary_parts negation{t};
+    return node_hash(TNOT, &negation);
   }
   if (t->op == CONSTANT) return 0;
   uint32_t negation_hash = survey_operands(t, s);
@@ -265,7 +257,8 @@ static survey survey_formula(const tree *formula) {
 static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) {
   if (!f) return false;
   if (source->op == PROPOSITION) {
-    *hash = hash_step(op_hash(TNOT), source->index);
+    const unary_parts negation{source};
+    *hash = node_hash(TNOT, &negation);
     return f->op == TNOT && f->index == *hash && !f->second && !f->operands && f->first &&
            is_bare_leaf(f->first, source->index);
   }
@@ -275,14 +268,12 @@ static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) 
   }
   uint32_t op = neg_op(source->op);
   if (f->op != op || f->second) return false;
-  uint32_t h = op_hash(op);
   uint32_t operand_hash = 0;
+  uint32_t list_hash = 0;
   if (source->first) {
     if (f->operands || !same_as_negation(f->first, source->first, &operand_hash)) return false;
-    h = hash_step(h, operand_hash);
   } else {
     if (f->first || !f->operands) return false;
-    uint32_t list_hash = 0;
     formulalist *a = f->operands;
     formulalist *b = source->operands;
     for (; a && b; a = a->next, b = b->next) {
@@ -290,10 +281,11 @@ static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) 
       list_hash = hash_step(list_hash, operand_hash);
     }
     if (a || b) return false;
-    h = hash_step(h, list_hash);
   }
-  *hash = h;
-  return f->index == h;
+  // f has the one part that the negation has: its operand, or its list.
+  *hash = node_hash(op, f, [=](const tree *) { return operand_hash; },
+                    [=](const formulalist *) { return list_hash; });
+  return f->index == *hash;
 }
 
 // NNF(¬φ) over a private copy, whose propositions are not registered.

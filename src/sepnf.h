@@ -13,8 +13,12 @@
 
 #include <uthash.h>
 
-// Operator codes. The codes from 261 on are the token numbers of the reader.
-enum : uint32_t {
+// Operator codes: a node's `op`, the translator's own numbering, which the
+// grammars map their tokens to. Reports print these numbers, and a node's
+// structural hash starts with its code's (see op_hash), so a code never
+// changes; a new operator takes the number after LAST_OPERATOR and becomes
+// the new LAST_OPERATOR.
+enum operator_code : uint32_t {
   CONSTANT = 0,
   PROPOSITION = 1,
   TNOT = 261,
@@ -28,6 +32,7 @@ enum : uint32_t {
   TSOMETIME = 269,
   TUNTIL = 270,
   TUNLESS = 271,
+  LAST_OPERATOR = TUNLESS,
 };
 
 // Symbol indexes: the constants true and false, then the input names in order
@@ -423,10 +428,15 @@ tree *replace_parent(tree *node, tree *child);
 tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);
 
-// Operand lists: equality, hashing, order.
-// HASH_JEN of the four bytes of op, as they lie in memory.
-constexpr uint32_t jenkins_op_hash(uint32_t op) {
-  const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(op)>>(op);
+// ---------------------------------------------------------------- structural hash
+// Equal formulas have equal hashes: a leaf's hash is its index (constant
+// number or symbol index), any other node's is node_hash over its parts, and
+// an operand list's is operands_hash over its operands. Every structural
+// hash is computed by these two functions.
+
+// HASH_JEN of the four bytes of a word, as they lie in memory.
+constexpr uint32_t jenkins_hash(uint32_t word) {
+  const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(word)>>(word);
   unsigned hashv = 0;
   HASH_JEN(bytes.data(), bytes.size(), hashv);
   return hashv;
@@ -434,15 +444,55 @@ constexpr uint32_t jenkins_op_hash(uint32_t op) {
 // Every node's hash starts with its operator's, so the operators' hashes are
 // a table made at compile time.
 inline constexpr auto operator_hashes = [] {
-  std::array<uint32_t, TUNLESS + 1> hashes{};
-  for (uint32_t code = 0; code <= TUNLESS; code++) hashes[code] = jenkins_op_hash(code);
+  std::array<uint32_t, LAST_OPERATOR + 1> hashes{};
+  for (uint32_t code = 0; code <= LAST_OPERATOR; code++) hashes[code] = jenkins_hash(code);
   return hashes;
 }();
 inline uint32_t op_hash(uint32_t op) {
-  return op <= TUNLESS ? operator_hashes[op] : jenkins_op_hash(op);
+  return op <= LAST_OPERATOR ? operator_hashes[op] : jenkins_hash(op);
 }
-// The one step of every structural hash: the hash so far, then one more part.
-inline uint32_t hash_step(uint32_t hash, uint32_t part) { return hash * 31 + part; }
+// One step of a structural hash: the hash so far, then one more part. Over a
+// sequence of parts, the hash of a concatenation is the first part's hash
+// times HASH_FACTOR to the length of the second, plus the second's.
+constexpr uint32_t HASH_FACTOR = 31;
+inline uint32_t hash_step(uint32_t hash, uint32_t part) { return hash * HASH_FACTOR + part; }
+// A part's hash as stored: a subtree's in its root, a list's in its head cell.
+struct stored_hash {
+  uint32_t operator()(const tree *t) const { return t->index; }
+  uint32_t operator()(const formulalist *list) const { return list->hash; }
+};
+// The hash of a node of operator `op` whose parts are those of `parts` (a
+// tree, or any record with the three fields, null where a part is missing):
+// the operator's hash, then one step for each part, in the order first,
+// second, operand list. `subtree` and `list` give the parts' hashes and are
+// called in that order, once each; each part is read just before its call.
+template <class Parts, class Subtree = stored_hash, class List = stored_hash>
+inline uint32_t node_hash(uint32_t op, const Parts *parts, Subtree subtree = {}, List list = {}) {
+  uint32_t hash = op_hash(op);
+  if (parts->first) hash = hash_step(hash, subtree(parts->first));
+  if (parts->second) hash = hash_step(hash, subtree(parts->second));
+  if (parts->operands) hash = hash_step(hash, list(parts->operands));
+  return hash;
+}
+// The parts of a node of one operand, such as the negation of a leaf, for
+// its hash.
+struct unary_parts {
+  const tree *first;  // the operand, or null
+  const tree *second = nullptr;
+  const formulalist *operands = nullptr;
+};
+// The hash of an operand list: from 0, one step for each operand, in list
+// order; cells without a formula do not count. `operand` gives an operand's
+// hash.
+template <class Operand = stored_hash>
+inline uint32_t operands_hash(const formulalist *list, Operand operand = {}) {
+  uint32_t hash = 0;
+  for (; list; list = list->next)
+    if (list->formula) hash = hash_step(hash, operand(list->formula));
+  return hash;
+}
+
+// Operand lists: equality, hashing, order.
 int same_tree(tree *a, tree *b);
 int same_list(formulalist *a, formulalist *b);
 // One node from its operands' stored hashes; stores the node's and its
@@ -483,23 +533,24 @@ position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);
 
 // ---------------------------------------------------------------- reader
-int yylex();
-int yyparse();
-void yyerror(const char *message);
-int yylex_destroy();
-struct yy_buffer_state;
-yy_buffer_state *yy_scan_string(const char *text);
-yy_buffer_state *yy_scan_bytes(const char *bytes, int length);
-extern FILE *yyin;
-// Shared by the scanners. Reads a block of input; a failed read names the
-// input and the reason and ends the run with status 2.
-size_t read_input_block(FILE *stream, char *buffer, size_t size);
-// Counts a line end: the next line, column 1.
-void count_line_end();
-// A character that no token, blank or comment accounts for ends the parse:
-// reports it after counting its bytes as columns. Printable ASCII shows as
-// itself, every other byte as a \xNN escape.
-void report_unexpected_character(const char *text, size_t length);
+// The input syntaxes, one row each (see reader.cpp), the default first. A
+// syntax is a scanner and a grammar of its own; its two ways of reading a
+// formula parse it into `root` and return what the grammar's parser returns:
+// 0, 1 after a syntax error (counted in `numerrors`), 2 when memory ran out.
+struct syntax_reader {
+  const char *name;          // the "-syntax" value
+  // The formula is `length` bytes at `text`.
+  int (*read_text)(const char *text, size_t length);
+  // The formula is the stream's content; the stream stays open.
+  int (*read_stream)(FILE *stream);
+  // A line of a formula list that holds only these characters, or whose
+  // first other characters are one of the comment openers, holds no formula.
+  const char *line_blanks;
+  const char *comment_openers[4];  // places not used are null
+};
+// The syntax of that name, or null.
+const syntax_reader *find_syntax(const char *name);
+extern const syntax_reader *const default_syntax;
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.
@@ -511,14 +562,6 @@ tree *chain_formula(uint32_t op, tree *left, tree *right);
 void discard_formula(tree *t);
 // The input's name in read-error messages: the "-i" file or standard input.
 extern const char *input_name;
-// The reader of the common LTL syntax ("-syntax common"), in the same form.
-int common_yylex();
-int common_yyparse();
-void common_yyerror(const char *message);
-int common_yylex_destroy();
-yy_buffer_state *common_yy_scan_string(const char *text);
-yy_buffer_state *common_yy_scan_bytes(const char *bytes, int length);
-extern FILE *common_yyin;
 
 // ---------------------------------------------------------------- reports and writer
 // Whether print_out prints anything at the verbosity of the run.
@@ -566,7 +609,7 @@ struct formula_list {
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
   int32_t jobs;          // formulas translated at a time
-  bool common_syntax;    // which comments make a line one to skip
+  const syntax_reader *syntax;  // which lines hold no formula
 };
 // Translates `length` bytes at `text` in the child of one formula, writing
 // the clause set to `output` (a name from the pattern, "-", or null for no

@@ -93,11 +93,8 @@ formulalist *move_clause_list(formulalist **source, formulalist *target) {
 // The operand list's part of hash, out of line: hash takes a stack frame per
 // level of the formula, and what is inlined into it widens every one.
 [[gnu::noinline]] static uint32_t hash_operands(formulalist *operands) {
-  uint32_t h = 0;
-  for (formulalist *cell = operands; cell; cell = cell->next)
-    if (cell->formula) h = hash_step(h, hash(cell->formula)->index);
-  operands->hash = h;
-  return h;
+  operands->hash = operands_hash(operands, [](tree *operand) { return hash(operand)->index; });
+  return operands->hash;
 }
 
 // Recomputes every structural hash of the tree in one walk, operands first,
@@ -105,10 +102,7 @@ formulalist *move_clause_list(formulalist **source, formulalist *target) {
 tree *hash(tree *t) {
   if (!t) return nullptr;
   if (t->op == CONSTANT || t->op == PROPOSITION) return t;
-  t->index = op_hash(t->op);
-  if (t->first) t->index = hash_step(t->index, hash(t->first)->index);
-  if (t->second) t->index = hash_step(t->index, hash(t->second)->index);
-  if (t->operands) t->index = hash_step(t->index, hash_operands(t->operands));
+  t->index = node_hash(t->op, t, [](tree *part) { return hash(part)->index; }, hash_operands);
   return t;
 }
 

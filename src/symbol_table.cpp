@@ -195,8 +195,7 @@ static void print_positions(const position *list) {
 }
 
 static void print_counts(const p_node *entry) {
-  unsigned index_hash = 0;
-  HASH_JEN(&entry->index, sizeof(uint32_t), index_hash);
+  const uint32_t index_hash = jenkins_hash(entry->index);
   printf(", Index: %u, Occurrences: %u, Positive: %u, Negative : %u, hashval:%u", entry->index,
          entry->occurrences, entry->positive, entry->negative, index_hash);
 }

@@ -236,26 +236,14 @@ int same_list(formulalist *a, formulalist *b) {
 
 // ---------------------------------------------------------------- hashing
 
-uint32_t hash_list(formulalist *list) {
-  uint32_t h = 0;
-  for (; list; list = list->next)
-    if (list->formula) h = hash_step(h, list->formula->index);
-  return h;
-}
+uint32_t hash_list(formulalist *list) { return operands_hash(list); }
 
 // One node, from its operands' stored hashes (compare tree_hash, hash).
 uint32_t hash_tree(tree *node) {
   if (node->op == CONSTANT || node->op == PROPOSITION) return node->index;
-  uint32_t h = op_hash(node->op);
-  if (node->first) h = hash_step(h, node->first->index);
-  if (node->second) h = hash_step(h, node->second->index);
-  if (node->operands) {
-    uint32_t list_hash = hash_list(node->operands);
-    node->operands->hash = list_hash;
-    h = hash_step(h, list_hash);
-  }
-  node->index = h;
-  return h;
+  if (node->operands) node->operands->hash = operands_hash(node->operands);
+  node->index = node_hash(node->op, node);
+  return node->index;
 }
 
 // ---------------------------------------------------------------- order

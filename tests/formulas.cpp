@@ -34,9 +34,7 @@ void reset_run_state() {
 }
 
 tree *parse_formula(const std::string &text) {
-  yy_scan_string(text.c_str());
-  yyparse();
-  yylex_destroy();
+  default_syntax->read_text(text.data(), text.size());
   return root;
 }
 

@@ -10,6 +10,12 @@
 #include "parser.hpp"
 #include "sepnf.h"
 
+// The native scanner, which the token cases drive directly.
+struct yy_buffer_state;
+yy_buffer_state *yy_scan_string(const char *text);
+int yylex();
+int yylex_destroy();
+
 namespace {
 
 struct TokenCase {
@@ -109,9 +115,7 @@ class GrammarTest : public RunStateTestWithParam<GrammarCase> {};
 
 TEST_P(GrammarTest, BuildsTree) {
   const GrammarCase &c = GetParam();
-  yy_scan_string(c.text.c_str());
-  EXPECT_EQ(yyparse(), 0);
-  yylex_destroy();
+  EXPECT_EQ(default_syntax->read_text(c.text.data(), c.text.size()), 0);
   ASSERT_EQ(numerrors, 0u);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->parent, nullptr);
@@ -168,9 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 using Grammar = RunStateTest;
 
 TEST_F(Grammar, NamesAreNumberedInOrderOfFirstAppearance) {
-  yy_scan_string("q & (p | Q) & true");
-  yyparse();
-  yylex_destroy();
+  parse_formula("q & (p | Q) & true");
   EXPECT_EQ(numprops, 5u);
   EXPECT_EQ(find_prop(3)->occurrences, 2u);
   EXPECT_STREQ(find_prop(3)->name, "q");

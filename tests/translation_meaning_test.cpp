@@ -347,13 +347,7 @@ translation translate(const std::string &input, const option_set &options) {
   for (const std::string &flag : options.flags) apply_flag(flag);
   translation result;
   result.input = input;
-  if (options.common_syntax) {
-    common_yy_scan_string(input.c_str());
-    common_yyparse();
-    common_yylex_destroy();
-  } else {
-    parse_formula(input);
-  }
+  find_syntax(options.common_syntax ? "common" : "native")->read_text(input.data(), input.size());
   if (numerrors) throw std::runtime_error("syntax error in " + input);
   result.formula = copy_tree(root, 0);
   result.inputs = numprops;
