@@ -23,7 +23,9 @@
 // whose name contains TEXT.
 // --write-shapes N DIR times nothing: it writes each shape at N operands to
 // DIR/K.ltl and its option sets, one per line, to DIR/K.options, for
-// fuzz/compare_shapes.sh to run through two builds.
+// fuzz/compare_shapes.sh to run through two builds. --write-families N DIR
+// does the same with the families (those of --define with -define) at N
+// nodes.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -640,15 +642,27 @@ void bench_shape(const Shape &shape, const std::vector<long> &sizes, const std::
   }
 }
 
+void write_case(const std::string &name, const std::string &formula, const OptionSets &sets) {
+  write_file(name + ".ltl", formula);
+  std::string lines;
+  for (const auto &options : sets) lines += option_text(options) + "\n";
+  write_file(name + ".options", lines);
+}
+
 void write_shapes(long n, const std::string &dir) {
   int k = 0;
-  for (const Shape &shape : kShapes) {
-    const std::string name = dir + "/" + std::to_string(k++);
-    write_file(name + ".ltl", shape.make(shape.exponential ? std::min(n, 12L) : n));
-    std::string sets;
-    for (const Options &options : *shape.options) sets += option_text(options) + "\n";
-    write_file(name + ".options", sets);
-  }
+  for (const Shape &shape : kShapes)
+    write_case(dir + "/" + std::to_string(k++), shape.make(shape.exponential ? std::min(n, 12L) : n),
+               *shape.options);
+}
+
+void write_families(long n, const std::string &dir) {
+  int k = 0;
+  for (const Family &family : kFamilies)
+    write_case(dir + "/" + std::to_string(k++), family.make(n / family.nodes_per_unit), kOptionSets);
+  for (const Family &family : kDefineFamilies)
+    write_case(dir + "/" + std::to_string(k++), family.make(n / family.nodes_per_unit),
+               kDefineOptionSets);
 }
 
 }  // namespace
@@ -675,6 +689,9 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--lists") && i + 1 < argc) lists = std::max(1L, atol(argv[++i]));
     else if (!strcmp(argv[i], "--write-shapes") && i + 2 < argc) {
       write_shapes(atol(argv[i + 1]), argv[i + 2]);
+      return 0;
+    } else if (!strcmp(argv[i], "--write-families") && i + 2 < argc) {
+      write_families(atol(argv[i + 1]), argv[i + 2]);
       return 0;
     }
     else sepnf = argv[i];

@@ -6,10 +6,17 @@
 # ends its option set (anti-prenex over nested temporal operators grows with
 # the square of the size, by its rules).
 #
-#   fuzz/compare_shapes.sh OLD NEW [N [SECONDS [BENCH]]]
+#   fuzz/compare_shapes.sh [--families] OLD NEW [N [SECONDS [BENCH]]]
 #
-# N is 100,000 by default, SECONDS 60, BENCH build/sepnf_bench.
+# N is 100,000 by default, SECONDS 60, BENCH build/sepnf_bench. With
+# --families the benchmark's families (conjunction, next and until chains,
+# counter, and those of -define) at N nodes take the place of the shapes.
 set -euo pipefail
+kind=shapes
+if [ "${1:-}" = "--families" ]; then
+  kind=families
+  shift
+fi
 old=$1
 new=$2
 size=${3:-100000}
@@ -17,7 +24,7 @@ limit=${4:-60}
 bench=${5:-build/sepnf_bench}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$bench" --write-shapes "$size" "$dir"
+"$bench" --write-$kind "$size" "$dir"
 
 # Runs binary $1 on formula $2 with verbosity $3 and options $4, leaving
 # $dir/$5.{snf,out,err,status}; fails when the time limit is reached.
@@ -54,5 +61,5 @@ for formula in "$dir"/*.ltl; do
     done
   done <"${formula%.ltl}.options"
 done
-echo "$runs runs compared at $size operands, $differences differences, $timeouts option sets stopped by the time limit"
+echo "$runs runs of the $kind compared at size $size, $differences differences, $timeouts option sets stopped by the time limit"
 [ "$differences" -eq 0 ]
