@@ -415,6 +415,18 @@ static void move_cell(tree *owner, list_index &index, tree *operand, formulalist
   if (index.hashed) index.hashes.displaced.insert(operand);
 }
 
+// The cell of `operand` at the place the index gives it, with the cell
+// before it in `previous`; null when the operand is not there (it left, or
+// the list changed in a way the index did not follow).
+static formulalist *indexed_cell(tree *owner, const list_index &index, const tree *operand,
+                                 formulalist **previous) {
+  auto found = index.before.find(operand);
+  if (found == index.before.end()) return nullptr;
+  *previous = found->second;
+  formulalist *cell = link_to(owner, found->second);
+  return cell && cell->formula == operand ? cell : nullptr;
+}
+
 // Whether `operand` is in the list at its indexed place, with a key greater
 // than the constant `moved`'s and every operand before it not greater: then
 // it is the first operand a search from the front stops at. The waiting
@@ -423,11 +435,8 @@ static void move_cell(tree *owner, list_index &index, tree *operand, formulalist
 static bool first_greater(tree *owner, const list_index &index, const tree *operand,
                           const tree *moved) {
   if (!operand) return false;
-  auto found = index.before.find(operand);
-  if (found == index.before.end()) return false;
-  const formulalist *previous = found->second;
-  const formulalist *at = link_to(owner, found->second);
-  if (!at || at->formula != operand || formula_precedes(operand, moved)) return false;
+  formulalist *previous = nullptr;
+  if (!indexed_cell(owner, index, operand, &previous) || formula_precedes(operand, moved)) return false;
   return !previous || (previous->formula != moved && formula_precedes(previous->formula, moved));
 }
 
@@ -438,14 +447,13 @@ static bool place_moved_operand(tree *owner, list_index &index) {
   tree *moved = index.moved;
   index.moved = nullptr;
   if (!moved) return true;
-  auto found = index.before.find(moved);
-  if (found == index.before.end()) return false;
-  formulalist *cell = link_to(owner, found->second);
-  if (!cell || cell->formula != moved) return false;
+  formulalist *previous = nullptr;
+  formulalist *cell = indexed_cell(owner, index, moved, &previous);
+  if (!cell) return false;
   if (cell->next && !formula_precedes(moved, cell->next->formula)) return false;
   // In place already when the operand before it is not greater: the rest of
   // the list is sorted.
-  if (!found->second || formula_precedes(found->second->formula, moved)) return true;
+  if (!previous || formula_precedes(previous->formula, moved)) return true;
   const tree *&stop = index.first_greater_than[moved->index == TRUE_INDEX ? 0 : 1];
   if (!first_greater(owner, index, stop, moved)) {
     formulalist *at = owner->operands;
@@ -465,13 +473,11 @@ static bool place_moved(tree *owner, list_index &index) {
 
 // Whether every rekeyed operand is in the list at its indexed place, with a
 // key that no other operand has.
-static bool rekeyed_placeable(const tree *owner, const list_index &index) {
+static bool rekeyed_placeable(tree *owner, const list_index &index) {
   std::unordered_set<uint64_t> keys;
   for (const tree *operand : index.rekeyed) {
-    auto found = index.before.find(operand);
-    if (found == index.before.end()) return false;
-    const formulalist *cell = found->second ? found->second->next : owner->operands;
-    if (!cell || cell->formula != operand) return false;
+    formulalist *previous = nullptr;
+    if (!indexed_cell(owner, index, operand, &previous)) return false;
     const uint64_t key = order_key(operand);
     if (index.by_key.count(key) || !keys.insert(key).second) return false;
   }

@@ -669,14 +669,16 @@ static formulalist *chain_link(tree *node) {
   return link;
 }
 
+static bool is_until_or_unless(const tree *t) { return t->op == TUNTIL || t->op == TUNLESS; }
+
 // Whether a list from the bottom, spliced into the levels above, would make
 // merge_binary copy operands there: a group without partners is copied when
 // constants occur (see constants_occur).
 static bool splices_binary(const tree *chain, const tree *bottom) {
   if (!constants_occur) return false;
-  if (bottom->op != chain->op || !bottom->operands) return bottom->op == TUNTIL || bottom->op == TUNLESS;
+  if (bottom->op != chain->op || !bottom->operands) return is_until_or_unless(bottom);
   for (const formulalist *cell = bottom->operands; cell; cell = cell->next)
-    if (cell->formula->op == TUNTIL || cell->formula->op == TUNLESS) return true;
+    if (is_until_or_unless(cell->formula)) return true;
   return false;
 }
 
@@ -718,9 +720,12 @@ static tree *climb_at_once(const std::vector<chain_level> &levels, tree *result)
   }
   for (size_t j = levels.size(); j-- > 0;) append_run(tail, levels[j].after, nullptr);
   *tail = nullptr;
-  for (size_t j = levels.size(); j-- > 0;) {
-    if (j + 1 == levels.size() && !spliced) continue;
-    free_node(j + 1 == levels.size() ? result : levels[j + 1].node);
+  if (spliced) {
+    free_node(result);
+    free_cell(last);
+  }
+  for (size_t j = levels.size() - 1; j-- > 0;) {
+    free_node(levels[j + 1].node);
     free_cell(levels[j].link);
   }
   top->operands = gathered;
