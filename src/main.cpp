@@ -293,7 +293,6 @@ void *run(void *argument) {
   print_out("Linearise");
   root = input_preprocessing(root);
   numpropsple = countprops();
-  stop_count_changes();
   if (ppi_only) {
     write_output_file(&setup->output, nullptr);
     exit(0);

@@ -412,6 +412,8 @@ void key_node(tree *node, node_forgetter forget);
 tree *tree_op(tree *node, uint32_t op);
 tree *tree_children(tree *node, tree *first, tree *second, formulalist *operands);
 tree *create_tree(uint32_t op, tree *first, tree *second, formulalist *operands);
+// A new leaf of `op` (CONSTANT or PROPOSITION) and `index`, registered nowhere.
+tree *formula_leaf(uint32_t op, uint32_t index);
 tree *copy_tree(tree *t, int record_occurrences);
 formulalist *copy_list(formulalist *list, int record_occurrences);
 tree *copy_node(tree *dst, tree *src);
@@ -533,6 +535,15 @@ void st_print_prop(uint32_t index);
 void st_Delete();
 // Chooses the prefix of the fresh propositions once the input is read.
 void choose_fresh_prefix();
+// The one watcher of the counts, if any (pure-literal elimination): the
+// symbol table calls `count_changed` whenever a proposition's positive or
+// negative count changes, and `emptied` when st_Delete has emptied the
+// table. None at start; an empty watcher ends the watch.
+struct count_watcher {
+  void (*count_changed)(uint32_t index);
+  void (*emptied)();
+};
+void watch_counts(count_watcher watcher);
 p_node *create_p_node(char *name, uint32_t index);
 position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);
@@ -559,7 +570,6 @@ extern const syntax_reader *const default_syntax;
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.
-tree *formula_leaf(uint32_t op, uint32_t index);
 tree *complete_formula(tree *t);
 tree *operator_formula(uint32_t op, tree *first, tree *second);
 tree *chain_formula(uint32_t op, tree *left, tree *right);
@@ -640,6 +650,10 @@ tree *get_prenex(tree *node);
 // symbol table holds.
 tree *prenex_whole_formula(tree *formula);
 tree *get_antiprenex(tree *node);
+// Pure-literal elimination is over, or the symbol table it watched is
+// emptied: its change log goes, and the next pass looks at every
+// proposition (pure_literals.cpp).
+void stop_count_changes();
 
 // ---------------------------------------------------------------- incremental rounds
 // What the rounds of the preprocessing pipeline keep from one round to the
@@ -652,10 +666,9 @@ void rewritten(tree *node);
 // The first operand of a list leaves it (sort_operands put it there); the
 // operand's record is the caller's.
 void first_operand_leaves(tree *owner);
-// A list node whose record is released or whose operands move elsewhere.
+// A list node whose operands are rewritten or leave it for good; a freed
+// node is forgotten through key_node.
 void forget_order_of(tree *owner);
-// A proposition's positive or negative count changed (the symbol table).
-void note_count_change(uint32_t index);
 
 // Any other pass rewrites the tree without telling: each of these ends one
 // part of what is known.
@@ -663,14 +676,6 @@ void forget_list_order();
 void forget_constant_cells();
 void simp_forget(tree *root);
 
-// The change log of pure-literal elimination: the propositions whose
-// positive or negative count changed since the last call, each once, in
-// increasing index order; only they can have become pure.
-std::vector<uint32_t> take_count_changes();
-// Pure-literal elimination is over: the translation's occurrences are no
-// longer noted (restart_count_changes, from st_Delete, starts noting again).
-void stop_count_changes();
-void restart_count_changes();
 
 // The marks of the simplification (simp_marks). A node is settled in
 // polarity p when simplifying it again in that polarity would change nothing
@@ -702,13 +707,17 @@ bool operands_reported_changed();
 // The sorted lists and the sweeps of constant propagation. sort_operands
 // leaves an operand list as a stable sort would, keeping its index when it is
 // long. A sweep visits the occurrences of one constant newest first, skipping
-// those whose visit would change nothing.
+// those whose visit would change nothing. Where the visits are reported
+// (`reported`), every occurrence is visited; where they are not, the sweep
+// sets aside the constants that wait behind the first operand of a sorted
+// list until they may act.
 void sort_operands(tree *owner);
 struct constant_sweep {
   uint32_t constant;
-  uint64_t bound;  // the ages still to visit are below it
+  uint64_t bound;   // the ages still to visit are below it
+  bool sets_aside;  // the visits are not reported
 };
-constant_sweep start_constant_sweep(uint32_t constant);
+constant_sweep start_constant_sweep(uint32_t constant, bool reported);
 // The next occurrence to visit, or null when the sweep is over.
 tree *next_constant_occurrence(constant_sweep &sweep);
 

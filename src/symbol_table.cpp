@@ -128,8 +128,17 @@ position *free_positions(position *list) {
   return nullptr;
 }
 
+// Whoever watches the counts hears of every change to them.
+static count_watcher watcher;
+
+void watch_counts(count_watcher new_watcher) { watcher = new_watcher; }
+
+static void count_changed(const p_node *entry) {
+  if (watcher.count_changed) watcher.count_changed(entry->index);
+}
+
 p_node *insert_prop_position(int polarity, p_node *entry, tree *node) {
-  note_count_change(entry->index);
+  count_changed(entry);
   if (polarity == 1) {
     entry->positive_positions = insert_positions(node, entry->positive_positions);
     entry->positive++;
@@ -157,7 +166,7 @@ static void unlink_position(p_node *entry, position *cell) {
 // The counters follow the node's current polarity; the cell removed is the
 // node's own, wherever it is, so no cell is left pointing at a freed node.
 p_node *delete_prop_position(p_node *entry, tree *node) {
-  note_count_change(entry->index);
+  count_changed(entry);
   entry->occurrences--;
   if (node->polarity == 1)
     entry->positive--;
@@ -267,7 +276,7 @@ void st_Delete() {
   st_index.clear();
   entries_made = 0;
   constant_rank[TRUE_INDEX] = constant_rank[FALSE_INDEX] = UINT32_MAX;
-  restart_count_changes();
+  if (watcher.emptied) watcher.emptied();
 }
 
 // The number of underscores after "nnv" in a name that is "nnv", then

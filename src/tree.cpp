@@ -42,6 +42,12 @@ tree *create_tree(uint32_t op, tree *first, tree *second, formulalist *operands)
   return tree_children(tree_op(new_tree(), op), first, second, operands);
 }
 
+tree *formula_leaf(uint32_t op, uint32_t index) {
+  tree *node = tree_op(new_tree(), op);
+  node->index = index;
+  return node;
+}
+
 tree *update_parent(tree *node) {
   if (!node) return nullptr;
   link_children(node);
@@ -173,7 +179,6 @@ formulalist *delete_list(formulalist *list) {
 }
 
 tree *replace_parent(tree *node, tree *child) {
-  forget_order_of(child);  // its record is released, its operands move
   if (child == node->first) {
     node->first = nullptr;
     node->second = delete_tree(node->second);
@@ -326,7 +331,6 @@ static formulalist *operand_list(tree *t, uint32_t op) {
   if (!t) return nullptr;
   if (t->op != op) return new_cell(t, nullptr);
   formulalist *list = t->operands;
-  forget_order_of(t);
   free_node(t);
   return list;
 }
