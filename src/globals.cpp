@@ -10,6 +10,7 @@ uint32_t numcolumns = 1;
 uint32_t numprops = FIRST_INPUT_INDEX;
 uint32_t numpropsple = 0;
 uint32_t numtemp = 0;
+uint32_t numdefinitions = 0;
 uint32_t numsimp = 0;
 uint32_t numple = 0;
 uint32_t numprenex = 0;

@@ -297,7 +297,6 @@ void *run(void *argument) {
     write_output_file(&setup->output, nullptr);
     exit(0);
   }
-  numtemp = numprops + 1 + numdefinitions;
   // The reports at verbosity 5 and 6 show the clause trees and the
   // occurrences they register; below that the clauses may be kept compact.
   compact_clauses = verbose != 5 && verbose != 6;

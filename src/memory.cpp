@@ -49,16 +49,6 @@ void *large_block(size_t size) {
   return memory;
 }
 
-void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count) {
-  size_t mask = count - 1;
-  for (size_t i = 0; i < old_count; i++) {
-    if (!old[i].place) continue;
-    size_t j = old[i].hash & mask;
-    while (grown[j].place) j = (j + 1) & mask;
-    grown[j] = old[i];
-  }
-}
-
 char *copy_text(const char *text) {
   size_t length = strlen(text) + 1;
   char *copy = static_cast<char *>(safe_malloc(length));

@@ -332,17 +332,43 @@ struct large_allocator {
 };
 template <class T>
 using large_vector = std::vector<T, large_allocator<T>>;
-// A slot of an open-addressing index over a vector: a key's hash beside the
-// place of its item in the vector plus one, 0 in a free slot. Slots are
-// probed linearly from the hash's bottom bits; a lookup compares items only
-// where the hashes agree.
+// An open-addressing index over items kept elsewhere, found by a 32-bit
+// hash (open_index.cpp): a slot holds an item's hash beside its place plus
+// one, 0 in a free slot. Slots are probed linearly from the hash's bottom
+// bits, and a lookup compares items only where the hashes agree. The index
+// is at most half full, so a look-up ends within a slot or two, and its size
+// is a power of two. The names of the symbol table, the renaming table and
+// the operands the list simplifier keeps are found through one each.
 struct hash_slot {
   uint32_t hash;
   uint32_t place;
 };
-// Moves the used slots of `old` into `grown`, whose `count` slots (a power
-// of two) are all free, by their hashes alone: no item is read.
-void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count);
+struct open_index {
+  hash_slot *slots;  // owned; null before the first item
+  size_t count;      // of slots: a power of two, or 0
+  size_t used;
+};
+// Room for one more item, the index grown as needed; false when the memory
+// cannot be had or a place would no longer fit in 32 bits.
+bool make_room(open_index &index);
+// The slot of the item with this hash for which `same(place)` holds, or the
+// free slot where such an item would go. The index has slots.
+template <class Same>
+inline hash_slot *find_slot(const open_index &index, uint32_t hash, Same same) {
+  const size_t mask = index.count - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    hash_slot *slot = &index.slots[i];
+    if (!slot->place || (slot->hash == hash && same(size_t{slot->place} - 1))) return slot;
+  }
+}
+// The item at `place` takes `slot`, the free slot that find_slot gave for
+// its hash; make_room made room for it.
+inline void fill_slot(open_index &index, hash_slot *slot, uint32_t hash, size_t place) {
+  *slot = hash_slot{hash, static_cast<uint32_t>(place + 1)};
+  index.used++;
+}
+// Frees the slots: the index is empty again.
+void drop_index(open_index &index);
 // A copy of a text, made with safe_malloc.
 char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();
@@ -535,6 +561,14 @@ void st_print_prop(uint32_t index);
 void st_Delete();
 // Chooses the prefix of the fresh propositions once the input is read.
 void choose_fresh_prefix();
+// The one numbering of fresh propositions, each entered without a name: the
+// start proposition (index numprops), the propositions of definitions
+// (right after it), and the translation's (after those, from numtemp on,
+// once start_translation_propositions has set numtemp).
+uint32_t take_start_proposition();
+uint32_t take_defined_proposition();
+void start_translation_propositions();
+uint32_t take_fresh_proposition();
 // The one watcher of the counts, if any (pure-literal elimination): the
 // symbol table calls `count_changed` whenever a proposition's positive or
 // negative count changes, and `emptied` when st_Delete has emptied the

@@ -16,10 +16,7 @@ static tree *new_proposition(uint32_t index, int polarity) {
   return node;
 }
 
-static tree *start_node() {
-  insert_pnew_node(numprops);
-  return new_proposition(numprops, 1);
-}
+static tree *start_node() { return new_proposition(take_start_proposition(), 1); }
 
 // A clause joins the clause set: the clause list, or in compact mode the
 // compact clause set.
@@ -115,11 +112,7 @@ static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
   return result;
 }
 
-static tree *take_auxiliary() {
-  uint32_t y = numtemp++;
-  insert_pnew_node(y);
-  return new_proposition(y, 1);
-}
+static tree *take_auxiliary() { return new_proposition(take_fresh_proposition(), 1); }
 
 // Each rule below turns the pending formula □(A → B) into the clauses it
 // emits and the formulas it pushes, as written above it; x is the fresh
@@ -288,6 +281,7 @@ static formulalist *constant_clauses(tree *root_constant) {
 
 // φ gives the initial clause s and the clauses of the pending □(s → φ).
 tree *get_snf(tree *t) {
+  start_translation_propositions();
   if (!t) return nullptr;
   if (t->op == CONSTANT) {
     clauses = constant_clauses(t);
