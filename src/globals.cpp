@@ -9,7 +9,7 @@ uint32_t numlines = 1;
 uint32_t numcolumns = 1;
 uint32_t numprops = FIRST_INPUT_INDEX;
 uint32_t numpropsple = 0;
-uint32_t numtemp = 0;
+uint32_t next_fresh_index = 0;
 uint32_t numdefinitions = 0;
 uint32_t numsimp = 0;
 uint32_t numple = 0;
@@ -26,4 +26,4 @@ formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;
 
 int32_t indentation = 1;
-int32_t tab = 4;
+int32_t indent_step = 4;

@@ -479,11 +479,11 @@ static int list_contains(formulalist *list, tree *formula) {
   return 0;
 }
 
-int in(tree *formula, formulalist *list) {
+int occurs_in(tree *formula, formulalist *list) {
   return formula && list_contains(list, formula);
 }
 
-int in_neg(tree *formula, formulalist *list) {
+int complement_occurs_in(tree *formula, formulalist *list) {
   if (!formula) return 0;
   return complement_in(formula, [list](tree *x) { return list_contains(list, x); });
 }

@@ -38,16 +38,17 @@ void print_short() {
   printf("\n\n Statistics:\n");
   printf("\n Number of propositional symbols (original): %u", numprops - FIRST_INPUT_INDEX);
   printf("\n Number of propositional symbols (after simplification): %u", numpropsple);
-  // Only once the translation has begun does numtemp reach numprops.
-  if (numtemp >= numprops)
-    printf("\n Number of propositional symbols (introduced by renaming) %u", numtemp - numprops);
+  // Only once the translation has begun does next_fresh_index reach numprops.
+  if (next_fresh_index >= numprops)
+    printf("\n Number of propositional symbols (introduced by renaming) %u",
+           next_fresh_index - numprops);
   printf("\n Number of simplification steps: %u", numsimp);
   printf("\n Occurrences of pure literals removed by early PLE: %u\n", numple);
 }
 
 void print_really_short() {
   printf("Stats: %u, %u, %u, %u, %u\n", numprops - FIRST_INPUT_INDEX, numpropsple,
-         numtemp - numprops, numple, numsimp);
+         next_fresh_index - numprops, numple, numsimp);
 }
 
 const char *op_name(uint32_t op) {

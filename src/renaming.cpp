@@ -12,14 +12,6 @@ void add_definition(int symbol, tree *formula, formulalist **list) {
   *list = new_cell(create_tree(TALWAYS, implication, nullptr, nullptr), *list);
 }
 
-// One node, as hash_tree, but taking the stored list hash and hashing a leaf,
-// which has no parts, by its operator.
-tree *tree_hash(tree *node) {
-  if (!node) return nullptr;
-  node->index = node_hash(node->op, node);
-  return node;
-}
-
 // A formula's key with its hash, computed once for the lookup and the
 // insertion that may follow it.
 struct table_key {
@@ -267,7 +259,7 @@ static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) 
 static tree *negated_nnf(tree *formula, int polarity) {
   tree *negation = create_tree(TNOT, copy_tree(formula, 0), nullptr, nullptr);
   tree *n = get_nnf(negation, polarity);
-  if (n->op > PROPOSITION) tree_hash(n);
+  if (n->op > PROPOSITION) hash_from_stored_parts(n);
   return n;
 }
 

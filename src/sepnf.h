@@ -280,23 +280,24 @@ extern uint32_t numlines;
 extern uint32_t numcolumns;
 extern uint32_t numprops;
 extern uint32_t numpropsple;
-extern uint32_t numtemp;
+extern uint32_t next_fresh_index;  // the translation's next fresh proposition
 extern uint32_t numsimp;
 extern uint32_t numple;
 extern uint32_t numprenex;
 extern tree *root;
 // With a renaming table the table refers into the formula that the
 // translation reads, which therefore lives until exit, whole (see
-// release_translated in snf_release.cpp); once `root` holds the clause set, this
-// holds it.
+// release_translated in snf_release.cpp); once `root` holds the clause set,
+// this holds it.
 extern tree *translated_formula;
 // Fresh propositions are written as this prefix followed by a number.
 extern const char *fresh_prefix;
 
 extern formulalist *clauses;
 
+// The trace printer's indentation, and what each level of depth adds to it.
 extern int32_t indentation;
-extern int32_t tab;
+extern int32_t indent_step;
 
 // ---------------------------------------------------------------- memory
 // g++ announces AddressSanitizer with a macro, clang as a feature.
@@ -529,9 +530,13 @@ int same_list(formulalist *a, formulalist *b);
 // operand list's hash. Leaves are left alone.
 uint32_t hash_tree(tree *node);
 uint32_t hash_list(formulalist *list);
+// One node from its operands' stored hashes, taking the list hash stored in
+// the head cell as it is; also overwrites a leaf's index. Used on the
+// negations that strong renaming registers.
+tree *hash_from_stored_parts(tree *node);
 // The whole tree, operands first, in one walk: every operator node and
 // operand list gets the hash that hash_tree would give it bottom-up.
-tree *hash(tree *t);
+tree *hash_whole_tree(tree *t);
 // The key of the operand order, (op, index) as one number: sorted operand
 // lists are ascending in it, and equal formulas have equal keys.
 inline uint64_t order_key(const tree *t) { return (uint64_t(t->op) << 32) | t->index; }
@@ -562,9 +567,9 @@ void st_Delete();
 // Chooses the prefix of the fresh propositions once the input is read.
 void choose_fresh_prefix();
 // The one numbering of fresh propositions, each entered without a name: the
-// start proposition (index numprops), the propositions of definitions
-// (right after it), and the translation's (after those, from numtemp on,
-// once start_translation_propositions has set numtemp).
+// start proposition (index numprops), the propositions of definitions (right
+// after it), and the translation's (after those, from next_fresh_index on,
+// once start_translation_propositions has set it).
 uint32_t take_start_proposition();
 uint32_t take_defined_proposition();
 void start_translation_propositions();
@@ -803,8 +808,11 @@ std::span<const simp_rule> simp_rules_of(uint32_t op);
 bool rules_done(const tree *node);
 formulalist *simplify_list(formulalist *list, uint32_t op);
 formulalist *flatten(formulalist *cell, uint32_t op);
-int in(tree *formula, formulalist *list);
-int in_neg(tree *formula, formulalist *list);
+// Whether an operand of the list equals the formula; whether one is its
+// complement: its negation, what it negates, and for ○φ also ○¬φ, for ○¬φ
+// also ○φ.
+int occurs_in(tree *formula, formulalist *list);
+int complement_occurs_in(tree *formula, formulalist *list);
 
 // ---------------------------------------------------------------- renaming
 // The renaming table's entries, in order of insertion; empty at start. An
@@ -819,10 +827,6 @@ int rename_formula(tree *formula, formulalist **list);
 int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **list);
 int add_renaming(int symbol, tree *formula, formulalist **list);
 void add_definition(int symbol, tree *formula, formulalist **list);
-// One node from its operands' stored hashes, taking the list hash stored in
-// the head cell as it is; also overwrites a leaf's index. Used on the
-// negations that strong renaming registers.
-tree *tree_hash(tree *node);
 void print_ren_hash();
 void clean_ren_hash();
 

@@ -287,7 +287,7 @@ tree *get_snf(tree *t) {
     clauses = constant_clauses(t);
     return create_tree(TAND, nullptr, nullptr, clauses);
   }
-  hash(t);
+  hash_whole_tree(t);
   if (!normal_renaming) translated_formula = t;
   tree *s = start_node();
   tree *start = always_implies(copy_tree(s, 1), t);

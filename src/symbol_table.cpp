@@ -263,7 +263,7 @@ void st_Delete() {
 // Fresh propositions take the indexes after the input names, in three runs:
 // the start proposition at numprops, then those of the definitions that
 // preprocessing makes (numdefinitions of them), then the translation's, from
-// numtemp on. Each is entered without a name.
+// next_fresh_index on. Each is entered without a name.
 
 uint32_t take_start_proposition() {
   insert_pnew_node(numprops);
@@ -277,10 +277,10 @@ uint32_t take_defined_proposition() {
   return index;
 }
 
-void start_translation_propositions() { numtemp = numprops + 1 + numdefinitions; }
+void start_translation_propositions() { next_fresh_index = numprops + 1 + numdefinitions; }
 
 uint32_t take_fresh_proposition() {
-  const uint32_t index = numtemp++;
+  const uint32_t index = next_fresh_index++;
   insert_pnew_node(index);
   return index;
 }

@@ -249,10 +249,14 @@ int is_literal(tree *t) {
 }
 
 // ---------------------------------------------------------------- hashing
+//
+// Three ways to bring stored hashes up to date: hash_tree does one node from
+// its operands' stored hashes and recomputes its list's, as a tree is built
+// bottom-up; hash_from_stored_parts does one node taking even the list's
+// hash as stored; hash_whole_tree does every node of a tree in one walk.
 
 uint32_t hash_list(formulalist *list) { return operands_hash(list); }
 
-// One node, from its operands' stored hashes (compare tree_hash, hash).
 uint32_t hash_tree(tree *node) {
   if (node->op == CONSTANT || node->op == PROPOSITION) return node->index;
   if (node->operands) node->operands->hash = operands_hash(node->operands);
@@ -260,19 +264,27 @@ uint32_t hash_tree(tree *node) {
   return node->index;
 }
 
-// The operand list's part of hash, out of line: hash takes a stack frame per
-// level of the formula, and what is inlined into it widens every one.
+// A leaf, which has no parts, is hashed by its operator.
+tree *hash_from_stored_parts(tree *node) {
+  if (!node) return nullptr;
+  node->index = node_hash(node->op, node);
+  return node;
+}
+
+// The operand list's part of hash_whole_tree, out of line: hash_whole_tree
+// takes a stack frame per level of the formula, and what is inlined into it
+// widens every one.
 [[gnu::noinline]] static uint32_t hash_operands(formulalist *operands) {
-  operands->hash = operands_hash(operands, [](tree *operand) { return hash(operand)->index; });
+  operands->hash =
+      operands_hash(operands, [](tree *operand) { return hash_whole_tree(operand)->index; });
   return operands->hash;
 }
 
-// Recomputes every structural hash of the tree in one walk, operands first,
-// where hash_tree and tree_hash do one node.
-tree *hash(tree *t) {
+tree *hash_whole_tree(tree *t) {
   if (!t) return nullptr;
   if (t->op == CONSTANT || t->op == PROPOSITION) return t;
-  t->index = node_hash(t->op, t, [](tree *part) { return hash(part)->index; }, hash_operands);
+  t->index = node_hash(
+      t->op, t, [](tree *part) { return hash_whole_tree(part)->index; }, hash_operands);
   return t;
 }
 
@@ -410,7 +422,7 @@ unsigned print_tree(tree *node) {
   }
   print_node_line(node);
   if (node->op == CONSTANT || node->op == PROPOSITION) return 1;
-  indentation += tab;
+  indentation += indent_step;
   unsigned printed = 1;
   if (node->op == TAND || node->op == TOR) {
     printed += print_list(node->operands);
@@ -419,7 +431,7 @@ unsigned print_tree(tree *node) {
     if (node->op == TIMPLY || node->op == TIFF || node->op == TUNTIL || node->op == TUNLESS)
       printed += print_tree(node->second);
   }
-  indentation -= tab;
+  indentation -= indent_step;
   return printed;
 }
 

@@ -24,13 +24,13 @@ void reset_run_state() {
 #define RESET_SETTING(global, initial) global = initial;
   SEPNF_OPTIONS(RESET_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef RESET_SETTING
-  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = numdefinitions = 0;
+  numerrors = numpropsple = next_fresh_index = numsimp = numple = numprenex = numdefinitions = 0;
   numlines = numcolumns = 1;
   numprops = FIRST_INPUT_INDEX;
   fresh_prefix = "nnv";
   input_name = "standard input";
   indentation = 1;
-  tab = 4;
+  indent_step = 4;
 }
 
 tree *parse_formula(const std::string &text) {

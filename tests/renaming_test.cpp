@@ -21,13 +21,13 @@ void use_mode(Mode mode) {
 }
 
 // Parses and linearises a conjunction of the formulas to rename, as the
-// driver does, then enters the start proposition and sets up numtemp.
+// driver does, then enters the start proposition and sets up next_fresh_index.
 tree *formulas(const std::string &text) {
   parse_formula(text);
   EXPECT_EQ(numerrors, 0u) << text;
   root = linearise(root, 1);
   insert_pnew_node(numprops);
-  numtemp = numprops + 1;
+  next_fresh_index = numprops + 1;
   return root;
 }
 
@@ -101,7 +101,7 @@ using AddDefinition = RunStateTest;
 using NormalRenaming = RunStateTest;
 using ReuseRenaming = RunStateTest;
 using StrongRenaming = RunStateTest;
-using TreeHash = RunStateTest;
+using HashFromStoredParts = RunStateTest;
 
 const uint32_t AND_PQ = op_hash(TAND) * 31u + 97u;  // p ∧ q over indexes 3 and 4
 
@@ -113,7 +113,7 @@ TEST_F(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(first, &list), 6);
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
-  EXPECT_EQ(numtemp, 8u);
+  EXPECT_EQ(next_fresh_index, 8u);
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 7, pq);
   expect_definition(list->next, 6, pq);
@@ -130,7 +130,7 @@ TEST_F(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
-  EXPECT_EQ(numtemp, 7u);
+  EXPECT_EQ(next_fresh_index, 7u);
   EXPECT_EQ(length(list), 1u);
   expect_definition(list, 6, pq);
   EXPECT_EQ(table_text(),
@@ -194,7 +194,7 @@ TEST_F(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
 
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
   EXPECT_EQ(length(list), 1u);
-  EXPECT_EQ(numtemp, 7u);
+  EXPECT_EQ(next_fresh_index, 7u);
   release_definitions_and(list, t);
 }
 
@@ -209,7 +209,7 @@ TEST_F(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 7, pq);
-  EXPECT_EQ(numtemp, 8u);
+  EXPECT_EQ(next_fresh_index, 8u);
   release_tree(pq);
   release_definitions_and(list, t);
 }
@@ -379,22 +379,22 @@ TEST_F(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->renamings->defined, 1);
   EXPECT_EQ(entry->renamings->formula, list->formula->first->second);
-  EXPECT_EQ(numtemp, 7u);
+  EXPECT_EQ(next_fresh_index, 7u);
   release_tree(pq);
   release_definitions_and(list, t);
 }
 
-TEST_F(TreeHash, RecomputesTheRootFromStoredOperandValues) {
+TEST_F(HashFromStoredParts, RecomputesTheRootFromStoredOperandValues) {
   tree *t = formulas("~p & (p | q)");
   tree *negation = operand(t, 0);
   negation->index = 0;
-  EXPECT_EQ(tree_hash(negation)->index, op_hash(TNOT) * 31u + 3u);
+  EXPECT_EQ(hash_from_stored_parts(negation)->index, op_hash(TNOT) * 31u + 3u);
   tree *disjunction = operand(t, 1);
   disjunction->operands->hash = 5;  // taken as stored
-  EXPECT_EQ(tree_hash(disjunction)->index, op_hash(TOR) * 31u + 5u);
+  EXPECT_EQ(hash_from_stored_parts(disjunction)->index, op_hash(TOR) * 31u + 5u);
   tree *p = negation->first;
-  EXPECT_EQ(tree_hash(p)->index, op_hash(PROPOSITION));
-  EXPECT_EQ(tree_hash(nullptr), nullptr);
+  EXPECT_EQ(hash_from_stored_parts(p)->index, op_hash(PROPOSITION));
+  EXPECT_EQ(hash_from_stored_parts(nullptr), nullptr);
   release_tree(t);
 }
 

@@ -366,7 +366,7 @@ translation translate(const std::string &input, const option_set &options) {
   result.definitions = noted;
   numpropsple = countprops();
   stop_count_changes();
-  numtemp = numprops + 1 + numdefinitions;
+  next_fresh_index = numprops + 1 + numdefinitions;
   compact_clauses = options.compact;
   root = get_snf(root);
 
