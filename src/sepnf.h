@@ -715,7 +715,6 @@ void forget_list_order();
 void forget_constant_cells();
 void simp_forget(tree *root);
 
-
 // The marks of the simplification (simp_marks). A node is settled in
 // polarity p when simplifying it again in that polarity would change nothing
 // (a leaf is settled in the polarity it holds). Inline, as simplification
@@ -835,8 +834,8 @@ void clean_ren_hash();
 // disjunctions (clauses.cpp).
 int is_next_literal(tree *t);
 int is_sometime_clause(tree *t);
-// An operand that may stand in a literal disjunction as it is: a literal,
-// or the negation or next of one.
+// An operand that may stand in a literal disjunction as it is: a
+// proposition or a constant, or a negation or next over a literal.
 int is_plain_disjunct(tree *t);
 int is_disjunction_literal_next(tree *t);
 int is_clause(tree *t);

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+// ---------------------------------------------------------------- building
+
 static tree *always_implies(tree *antecedent, tree *consequent) {
   return create_tree(TALWAYS, create_tree(TIMPLY, antecedent, consequent, nullptr), nullptr, nullptr);
 }
@@ -44,6 +46,8 @@ static void push_owning_consequent(tree *formula, formulalist **pending) {
 static tree *implication_clause(tree *antecedent, tree *consequent) {
   return create_clause(antecedent, 0, consequent);
 }
+
+// ---------------------------------------------------------------- renaming in clauses
 
 // Subformulas of the input are shared, never rewritten: a renamed formula is
 // referenced by its definition and by the renaming table at once, and the
@@ -113,6 +117,8 @@ static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
 }
 
 static tree *take_auxiliary() { return new_proposition(take_fresh_proposition(), 1); }
+
+// ---------------------------------------------------------------- rules
 
 // Each rule below turns the pending formula □(A → B) into the clauses it
 // emits and the formulas it pushes, as written above it; x is the fresh
@@ -239,6 +245,10 @@ static tree *improved_start(tree *u) {
   return always_implies(create_tree(CONSTANT, nullptr, nullptr, nullptr), b->first);
 }
 
+// ---------------------------------------------------------------- pending formulas
+
+// Translates the pending formulas, newest first, until none is left; a
+// formula already in form joins the clauses as it is.
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
