@@ -603,7 +603,9 @@ struct survivors {
 
   explicit survivors(std::vector<formulalist *> &kept) : by_key{}, cells(kept) {}
   survivors(const survivors &) = delete;
-  ~survivors() { drop_index(by_key); }
+  ~survivors() {
+    if (by_key.slots) drop_index(by_key);
+  }
 
   static uint32_t key_hash(uint64_t key) {
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);

@@ -1,5 +1,5 @@
 // The open-addressing index (see open_index in sepnf.h): its growth and its
-// release. Finding and filling a slot are inline.
+// release. Finding and filling a slot, and the test for room, are inline.
 #include <cstring>
 
 #include "sepnf.h"
@@ -17,8 +17,8 @@ static void move_slots(const open_index &index, hash_slot *grown, size_t count) 
   }
 }
 
-bool make_room(open_index &index) {
-  if (2 * (index.used + 1) <= index.count) return true;
+// Doubles the slots, from 64.
+bool grow_index(open_index &index) {
   const size_t count = index.count ? 2 * index.count : 64;
   if (count / 2 >= UINT32_MAX) return false;
   auto *grown = static_cast<hash_slot *>(try_large_block(count * sizeof(hash_slot)));

@@ -351,7 +351,10 @@ struct open_index {
 };
 // Room for one more item, the index grown as needed; false when the memory
 // cannot be had or a place would no longer fit in 32 bits.
-bool make_room(open_index &index);
+bool grow_index(open_index &index);
+inline bool make_room(open_index &index) {
+  return 2 * (index.used + 1) <= index.count || grow_index(index);
+}
 // The slot of the item with this hash for which `same(place)` holds, or the
 // free slot where such an item would go. The index has slots.
 template <class Same>
@@ -456,8 +459,13 @@ tree *finish_node(tree *node);
 tree *replace_parent(tree *node, tree *child);
 tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);
-// A chain of negations over a proposition or a constant.
-int is_literal(tree *t);
+// A chain of negations over a proposition or a constant. Walked with a loop
+// so that a long chain does not deepen the stack; inline, as the passes and
+// the translation ask at every node.
+inline int is_literal(const tree *t) {
+  while (t->op == TNOT) t = t->first;
+  return t->op == PROPOSITION || t->op == CONSTANT;
+}
 
 // ---------------------------------------------------------------- structural hash
 // Equal formulas have equal hashes: a leaf's hash is its index (constant

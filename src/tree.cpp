@@ -1,7 +1,7 @@
 // The formula tree: node construction, copying, deletion and in-place
 // replacement (keeping the symbol table's position lists in step), the
-// shape of a literal, the structural hash, the canonical order of operand
-// lists, and the trace printer.
+// structural hash, the canonical order of operand lists, and the trace
+// printer.
 #include <array>
 #include <utility>
 #include <vector>
@@ -237,15 +237,6 @@ int same_list(formulalist *a, formulalist *b) {
     if (!same_tree(a->formula, b->formula)) return 0;
   }
   return a == nullptr && b == nullptr;
-}
-
-// ---------------------------------------------------------------- shapes
-
-// A chain of negations over a proposition or a constant. Walked with a loop so
-// that a long chain does not deepen the stack.
-int is_literal(tree *t) {
-  while (t->op == TNOT) t = t->first;
-  return t->op == PROPOSITION || t->op == CONSTANT;
 }
 
 // ---------------------------------------------------------------- hashing
