@@ -391,8 +391,7 @@ static void mark_finished(tree *node, int p) {
     else
       note_simplified(node, false);
   } else {
-    const int first_polarity = node->op == TNOT || node->op == TIMPLY ? -p : p;
-    note_simplified(node, rules_done(node) && settled_as(node->first, first_polarity) &&
+    note_simplified(node, rules_done(node) && settled_as(node->first, first_polarity(node->op, p)) &&
                               settled_as(node->second, p));
   }
 }

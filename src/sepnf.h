@@ -13,27 +13,122 @@
 
 #include <uthash.h>
 
-// Operator codes: a node's `op`, the translator's own numbering, which the
-// grammars map their tokens to. Reports print these numbers, and a node's
-// structural hash starts with its code's (see op_hash), so a code never
-// changes; a new operator takes the number after LAST_OPERATOR and becomes
-// the new LAST_OPERATOR.
+// The operators, one row each: every fact of an operator that more than one
+// pass needs, from which the operator codes, the trace labels, the words of
+// the clause text, the duals of negation normal form and the spellings the
+// tests and the fuzzing dictionary use all come. A row is
+//   OPERATOR(name, code, arity, time, flips_first, label, word, in_clauses,
+//            dual, copies, native, common)
+// name, code   the operator's constant and its number. Reports print the
+//              numbers, and a node's structural hash starts with its code's
+//              (see op_hash), so a code never changes; a new operator takes
+//              the number after the last row.
+// arity        UNARY (operand in `first`), BINARY (`first` and `second`) or
+//              LIST (an operand list, flattened and sorted).
+// time         BOOLEAN, FUTURE or PAST: where the operator looks.
+// flips_first  the first operand has the opposite polarity (negation, the
+//              antecedent of an implication).
+// label        the node's name in the traces of the tree; null for a token
+//              that never becomes a node.
+// word         the operator's name in prefix text; the clause text uses it
+//              where `in_clauses` holds.
+// dual         the operator of the negation normal form of its negation, the
+//              negation moved onto the operands; 0 where negation normal
+//              form rewrites the operator some other way.
+// copies       a rule writes one of its operands twice: linearisation (a
+//              double implication) or negation normal form (a negated until
+//              or unless, whose dual takes the right operand twice).
+// native, common  the spellings each syntax reads, separated by blanks; the
+//              native syntax reads its words in any mixture of case.
+#define SEPNF_OPERATORS(OPERATOR)                                                                   \
+  OPERATOR(TNOT, 261, UNARY, BOOLEAN, true, "NEGATION", "not", true, 0, false, "! ~ - not neg", "! ~") \
+  OPERATOR(TAND, 262, LIST, BOOLEAN, false, "CONJUNCTION", "and", true, TOR, false, "& ^ and",     \
+           "& && /\\")                                                                              \
+  OPERATOR(TOR, 263, LIST, BOOLEAN, false, "DISJUNCTION", "or", true, TAND, false, "| + v V or",   \
+           "| || \\/")                                                                              \
+  OPERATOR(TIMPLY, 264, BINARY, BOOLEAN, true, "IMPLICATION", "imply", false, 0, false,            \
+           "-> => imp imply implies", "-> => -->")                                                  \
+  OPERATOR(TIFF, 265, BINARY, BOOLEAN, false, "DOUBLE IMPLICATION", "iff", false, 0, true,         \
+           "<-> <=> iff", "<-> <=> <-->")                                                           \
+  OPERATOR(TONLYIF, 266, BINARY, BOOLEAN, false, nullptr, "onlyif", false, 0, false,               \
+           "<- <= onlyif", "")                                                                      \
+  OPERATOR(TNEXT, 267, UNARY, FUTURE, false, "NEXT", "next", true, TNEXT, false, "O next", "X")    \
+  OPERATOR(TALWAYS, 268, UNARY, FUTURE, false, "ALWAYS", "always", true, TSOMETIME, false,         \
+           "[] always", "G []")                                                                     \
+  OPERATOR(TSOMETIME, 269, UNARY, FUTURE, false, "SOMETIME", "sometime", true, TALWAYS, false,     \
+           "<> sometime", "F <>")                                                                   \
+  OPERATOR(TUNTIL, 270, BINARY, FUTURE, false, "UNTIL", "until", false, TUNLESS, true, "U until", \
+           "U")                                                                                     \
+  OPERATOR(TUNLESS, 271, BINARY, FUTURE, false, "UNLESS", "unless", false, TUNTIL, true,          \
+           "W unless", "W")
+
+enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
+enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };
+
+// Operator codes: a node's `op`. The grammars map their tokens to them.
 enum operator_code : uint32_t {
   CONSTANT = 0,
   PROPOSITION = 1,
-  TNOT = 261,
-  TAND = 262,
-  TOR = 263,
-  TIMPLY = 264,
-  TIFF = 265,
-  TONLYIF = 266,
-  TNEXT = 267,
-  TALWAYS = 268,
-  TSOMETIME = 269,
-  TUNTIL = 270,
-  TUNLESS = 271,
-  LAST_OPERATOR = TUNLESS,
+#define SEPNF_OPERATOR_CODE(name, code, ...) name = code,
+  SEPNF_OPERATORS(SEPNF_OPERATOR_CODE)
+#undef SEPNF_OPERATOR_CODE
 };
+
+struct operator_facts {
+  uint32_t code;
+  const char *name;
+  operator_arity arity;
+  operator_time time;
+  bool flips_first;
+  const char *label;
+  const char *word;
+  bool in_clauses;
+  uint32_t dual;
+  bool copies;
+  const char *native;
+  const char *common;
+};
+
+// The rows in code order; the codes follow each other from the first.
+inline constexpr operator_facts operator_table[] = {
+#define SEPNF_OPERATOR_FACTS(name, code, arity, time, flips, label, word, in_clauses, dual, copies, \
+                             native, common)                                                      \
+  {code, #name, arity, time, flips, label, word, in_clauses, dual, copies, native, common},
+    SEPNF_OPERATORS(SEPNF_OPERATOR_FACTS)
+#undef SEPNF_OPERATOR_FACTS
+};
+inline constexpr uint32_t FIRST_OPERATOR = TNOT;
+inline constexpr uint32_t LAST_OPERATOR = FIRST_OPERATOR + std::size(operator_table) - 1;
+static_assert([] {
+  for (uint32_t i = 0; i < std::size(operator_table); i++)
+    if (operator_table[i].code != FIRST_OPERATOR + i) return false;
+  return true;
+}());
+
+// The row of an operator code; null for a leaf or a code no row has.
+constexpr const operator_facts *operator_row(uint32_t op) {
+  return op >= FIRST_OPERATOR && op <= LAST_OPERATOR ? &operator_table[op - FIRST_OPERATOR] : nullptr;
+}
+// Where a node keeps its operands: LEAF for constants, propositions and
+// codes without a row.
+constexpr operator_arity arity_of(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row ? row->arity : LEAF;
+}
+constexpr operator_time time_of(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row ? row->time : BOOLEAN;
+}
+// The polarity of the first operand of a node of polarity p.
+constexpr int first_polarity(uint32_t op, int p) {
+  const operator_facts *row = operator_row(op);
+  return row && row->flips_first ? -p : p;
+}
+// Whether a rule writes an operand of the operator twice.
+constexpr bool copies_operand(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row && row->copies;
+}
 
 // Symbol indexes: the constants true and false, then the input names in order
 // of first appearance from FIRST_INPUT_INDEX on, then the start proposition
