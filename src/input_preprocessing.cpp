@@ -153,11 +153,12 @@ static bool is_operand(const tree *occurrence, const tree *parent) {
 static void falsity_in_place(tree *, tree *parent) { constant_in_place(parent, FALSE_INDEX); }
 static void truth_in_place(tree *, tree *parent) { constant_in_place(parent, TRUE_INDEX); }
 
-// The until loses its left operand, the occurrence, and becomes ◇ of its
-// right one.
-static void until_to_sometime(tree *occurrence, tree *parent) {
+// The binary parent loses its left operand, the occurrence, and becomes the
+// one-operand operator `unary` over its right one.
+template <uint32_t unary>
+static void left_gives_way(tree *occurrence, tree *parent) {
   parent->first = delete_tree(occurrence);
-  parent->op = TSOMETIME;
+  parent->op = unary;
   parent->first = parent->second;
   parent->second = nullptr;
   rewritten(parent);
@@ -173,6 +174,9 @@ static void negate_antecedent(tree *occurrence, tree *parent) {
   rewritten(parent);
   numsimp++;
 }
+
+// The occurrence changes nothing: no law rewrites the parent.
+static void stays(tree *, tree *) {}
 
 // The unless loses its right operand, the occurrence, and becomes □ of its
 // left one.
@@ -216,7 +220,23 @@ static const propagation_rule truth_rules[] = {
   // φ U ⊤ = ⊤
   {TUNTIL, standing::second, constant_by_replacement},
   // ⊤ U ψ = ◇ψ
-  {TUNTIL, standing::first, until_to_sometime},
+  {TUNTIL, standing::first, left_gives_way<TSOMETIME>},
+  // Y⊤ stays: it is false at the first position
+  {TYESTERDAY, standing::operand, stays},
+  // Z⊤ = ⊤
+  {TWEAK_YESTERDAY, standing::operand, constant_by_replacement},
+  // O⊤ = ⊤
+  {TONCE, standing::operand, constant_by_replacement},
+  // H⊤ = ⊤
+  {THISTORICALLY, standing::operand, constant_by_replacement},
+  // φ S ⊤ = ⊤
+  {TSINCE, standing::second, constant_by_replacement},
+  // ⊤ S ψ = Oψ
+  {TSINCE, standing::first, left_gives_way<TONCE>},
+  // φ T ⊤ = ⊤
+  {TTRIGGERED, standing::second, constant_by_replacement},
+  // ⊤ T ψ = ψ
+  {TTRIGGERED, standing::first, replace_by_second},
 };
 
 static const propagation_rule falsity_rules[] = {
@@ -244,6 +264,22 @@ static const propagation_rule falsity_rules[] = {
   {TUNLESS, standing::second, unless_to_always},
   // ⊥ W ψ = ψ
   {TUNLESS, standing::first, replace_by_second},
+  // Y⊥ = ⊥
+  {TYESTERDAY, standing::operand, constant_by_replacement},
+  // Z⊥ stays: it holds at the first position
+  {TWEAK_YESTERDAY, standing::operand, stays},
+  // O⊥ = ⊥
+  {TONCE, standing::operand, constant_by_replacement},
+  // H⊥ = ⊥
+  {THISTORICALLY, standing::operand, constant_by_replacement},
+  // φ S ⊥ = ⊥
+  {TSINCE, standing::second, constant_by_replacement},
+  // ⊥ S ψ = ψ
+  {TSINCE, standing::first, replace_by_second},
+  // φ T ⊥ = ⊥
+  {TTRIGGERED, standing::second, constant_by_replacement},
+  // ⊥ T ψ = Hψ
+  {TTRIGGERED, standing::first, left_gives_way<THISTORICALLY>},
 };
 
 static bool stands(standing where, const tree *occurrence, const tree *parent) {
@@ -782,6 +818,16 @@ tree *get_prenex(tree *node) {
       node->second = get_prenex(node->second);
       if (node->first->op == TNEXT && node->second->op == TNEXT) pull_next_out(node);
       return finish_node(node);
+    // Past operators: nothing moves across them.
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY:
+    case TONCE:
+    case THISTORICALLY:
+    case TSINCE:
+    case TTRIGGERED:
+      node->first = get_prenex(node->first);
+      node->second = get_prenex(node->second);
+      return finish_node(node);
     case TAND:
     case TOR:
       return prenex_list(node);
@@ -924,6 +970,16 @@ tree *get_antiprenex(tree *node) {
       node->first = get_antiprenex(node->first);
       node->second = get_antiprenex(node->second);
       return settle(node);
+    // Past operators: nothing moves across them.
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY:
+    case TONCE:
+    case THISTORICALLY:
+    case TSINCE:
+    case TTRIGGERED:
+      node->first = get_antiprenex(node->first);
+      node->second = get_antiprenex(node->second);
+      return finish_node(node);
     default:
       printf("Unknown operator, antiprenex, op: %u", node->op);
       return finish_node(node);

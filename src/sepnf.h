@@ -60,7 +60,19 @@
   OPERATOR(TUNTIL, 270, BINARY, FUTURE, false, "UNTIL", "until", false, TUNLESS, true, "U until", \
            "U")                                                                                     \
   OPERATOR(TUNLESS, 271, BINARY, FUTURE, false, "UNLESS", "unless", false, TUNTIL, true,          \
-           "W unless", "W")
+           "W unless", "W")                                                                         \
+  OPERATOR(TYESTERDAY, 272, UNARY, PAST, false, "YESTERDAY", "yesterday", false, TWEAK_YESTERDAY,  \
+           false, "yesterday", "Y")                                                                 \
+  OPERATOR(TWEAK_YESTERDAY, 273, UNARY, PAST, false, "WEAK YESTERDAY", "wyesterday", false,        \
+           TYESTERDAY, false, "wyesterday", "Z")                                                    \
+  OPERATOR(TSINCE, 274, BINARY, PAST, false, "SINCE", "since", false, TTRIGGERED, false, "since",  \
+           "S")                                                                                     \
+  OPERATOR(TTRIGGERED, 275, BINARY, PAST, false, "TRIGGERED", "triggered", false, TSINCE, false,   \
+           "triggered", "T")                                                                        \
+  OPERATOR(TONCE, 276, UNARY, PAST, false, "ONCE", "once", false, THISTORICALLY, false, "once",    \
+           "O")                                                                                     \
+  OPERATOR(THISTORICALLY, 277, UNARY, PAST, false, "HISTORICALLY", "historically", false, TONCE,   \
+           false, "historically", "H")
 
 enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
 enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };

@@ -66,10 +66,8 @@ std::string formula_text(const tree *t) {
     const p_node *entry = find_prop(t->index);
     return entry && entry->name ? entry->name : "p" + std::to_string(t->index);
   }
-  static const char *words[] = {"not", "and", "or", "imply", "iff", "onlyif",
-                                "next", "always", "sometime", "until", "unless"};
-  std::string out =
-      t->op >= TNOT && t->op <= TUNLESS ? words[t->op - TNOT] : "op" + std::to_string(t->op);
+  const operator_facts *row = operator_row(t->op);
+  std::string out = row ? row->word : "op" + std::to_string(t->op);
   out += "(";
   std::string sep;
   for (const tree *operand : {t->first, t->second})
@@ -93,7 +91,7 @@ std::string formula_text(const tree *t) {
     return ::testing::AssertionFailure() << "stale hash at " << formula_text(t);
   if (checks.owners && t->operands && t->operands->owner != t)
     return ::testing::AssertionFailure() << "owner at " << formula_text(t);
-  int below = t->op == TNOT || t->op == TIMPLY ? -p : p;
+  int below = first_polarity(t->op, p);
   for (const tree *operand : {t->first, t->second}) {
     if (!operand) continue;
     if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << formula_text(t);
