@@ -27,10 +27,23 @@ struct lasso {
 // positions. Understands every
 // operator a tree can hold after parsing (double implication included) and
 // throws std::invalid_argument on any other code, or std::out_of_range on a
-// proposition the word gives no value.
+// proposition the word gives no value. A past operator's value at a position
+// depends on the whole prefix before it, so its values repeat with the loop
+// only once the loop has been gone through often enough: the word must have
+// been unrolled for the formula (see unrolled_for), or std::logic_error is
+// thrown.
 std::vector<bool> evaluate(const tree *t, const lasso &word);
 // The same as bits, bit i for position i.
 uint64_t evaluate_bits(const tree *t, const lasso &word);
+
+// The most past operators on a path from the root of `t` to a leaf.
+size_t past_depth(const tree *t);
+// The same word with `copies` more turns of its loop in its prefix.
+lasso unrolled(const lasso &word, size_t copies);
+// The same word unrolled so that the values of every past subformula of `t`
+// repeat with its loop, and the loop does not start at position 0 (so that a
+// proposition can hold at the first position alone).
+lasso unrolled_for(const tree *t, const lasso &word);
 
 // A lasso with a prefix of 0 to 3 positions and a loop of 1 to 4, giving a
 // random value to every input name of the symbol table.

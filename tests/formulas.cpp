@@ -139,7 +139,16 @@ std::string formula_generator::formula(int depth) {
   return f;
 }
 
+std::string formula_generator::past_compound(int depth) {
+  static const char *const unary[] = {"yesterday ", "wyesterday ", "once ", "historically "};
+  static const char *const binary[] = {" since ", " triggered "};
+  const int kind = below(6);
+  if (kind < 4) return unary[kind] + formula(depth);
+  return formula(depth) + binary[kind - 4] + formula(depth);
+}
+
 std::string formula_generator::compound(int depth) {
+  if (past_ && chance(30)) return past_compound(depth);
   static const char *const unary[] = {"!", "O ", "[] ", "<> "};
   static const char *const binary[] = {" -> ", " <- ", " <-> ", " U ", " W "};
   int kind = below(13);

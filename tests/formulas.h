@@ -43,13 +43,13 @@ std::vector<tree *> formulas_of(formulalist *list);
 // index.
 std::string formula_text(const tree *t);
 
-// Formulas over three names and both constants with every operator. A
-// subformula is sometimes repeated, or repeated negated, so that the rules
-// for equal and complementary operands get work. The same seed gives the
-// same formulas.
+// Formulas over three names and both constants with every future-time
+// operator, and with `past` the past-time ones too. A subformula is
+// sometimes repeated, or repeated negated, so that the rules for equal and
+// complementary operands get work. The same seed gives the same formulas.
 class formula_generator {
  public:
-  explicit formula_generator(uint32_t seed) : rng_(seed) {}
+  explicit formula_generator(uint32_t seed, bool past = false) : rng_(seed), past_(past) {}
   std::string next();
 
  private:
@@ -58,9 +58,11 @@ class formula_generator {
   std::string atom();
   std::string formula(int depth);
   std::string compound(int depth);
+  std::string past_compound(int depth);
   std::string shaped(int depth);
 
   std::mt19937 rng_;
+  bool past_;
   std::vector<std::string> seen_;
 };
 
