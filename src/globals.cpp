@@ -23,7 +23,6 @@ large_vector<ren_entry> &renaming_table = *new large_vector<ren_entry>;
 large_vector<p_node *> &st_index = *new large_vector<p_node *>;
 formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;
-compact_clause_set compact_set;
 
 int32_t indentation = 1;
 int32_t tab = 4;

@@ -1,7 +1,8 @@
 // Memory: allocation that never returns null, large blocks advised for huge
-// pages, the pools and blocks that every kind of record comes from (see
-// SEPNF_RECORD_KINDS in sepnf.h), and the hook through which the tables
-// keyed by node address forget a node as it is freed.
+// pages, the pools that every pooled kind of record comes from and the
+// blocks of the names (see SEPNF_RECORD_KINDS in sepnf.h), and the hook
+// through which the tables keyed by node address forget a node as it is
+// freed.
 #include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
@@ -162,27 +163,7 @@ void key_node(tree *node, node_forgetter forget) {
     forgetters.push_back(forget);
 }
 
-// ---------------------------------------------------------------- blocks
-
-// Words for one clause record at the end of the newest block, which a new
-// block replaces when they do not fit.
-uint32_t *new_clause_words(size_t count) {
-  clause_block *block = compact_set.newest;
-  if (!block || block->capacity - block->used < count) {
-    const size_t block_words = size_t(1) << 19;
-    block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
-    block->capacity = count > block_words ? count : block_words;
-    block->words = static_cast<uint32_t *>(large_block(block->capacity * sizeof(uint32_t)));
-    block->used = 0;
-    block->older = compact_set.newest;
-    compact_set.newest = block;
-  }
-  uint32_t *words = block->words + block->used;
-  block->used += count;
-  return words;
-}
-
-void give_back_clause_words(size_t count) { compact_set.newest->used -= count; }
+// ---------------------------------------------------------------- names
 
 // The names' texts, one after the other in blocks that live as long as the
 // symbol table: a name costs its bytes, not an allocation of its own. Under

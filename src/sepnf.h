@@ -394,7 +394,7 @@ extern uint32_t numprenex;
 extern tree *root;
 // With a renaming table the table refers into the formula that the
 // translation reads, which therefore lives until exit, whole (see
-// release_translated in snf.cpp); once `root` holds the clause set, this
+// release_translated in snf_release.cpp); once `root` holds the clause set, this
 // holds it.
 extern tree *translated_formula;
 // Fresh propositions are written as this prefix followed by a number.
@@ -498,7 +498,7 @@ char *copy_text(const char *text);
 SEPNF_RECORD_KINDS(SEPNF_DECLARE_POOLED, SEPNF_NO_ROW)
 #undef SEPNF_DECLARE_POOLED
 // `count` words at the end of compact_set's newest block, and the last
-// `count` words taken given back.
+// `count` words taken given back (compact_clauses.cpp).
 uint32_t *new_clause_words(size_t count);
 void give_back_clause_words(size_t count);
 // The symbol table's copy of a name; every copy goes with drop_names.
@@ -534,6 +534,8 @@ tree *finish_node(tree *node);
 tree *replace_parent(tree *node, tree *child);
 tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);
+// A chain of negations over a proposition or a constant.
+int is_literal(tree *t);
 
 // ---------------------------------------------------------------- structural hash
 // Equal formulas have equal hashes: a leaf's hash is its index (constant
@@ -606,6 +608,9 @@ int same_list(formulalist *a, formulalist *b);
 // operand list's hash. Leaves are left alone.
 uint32_t hash_tree(tree *node);
 uint32_t hash_list(formulalist *list);
+// The whole tree, operands first, in one walk: every operator node and
+// operand list gets the hash that hash_tree would give it bottom-up.
+tree *hash(tree *t);
 // The key of the operand order, (op, index) as one number: sorted operand
 // lists are ascending in it, and equal formulas have equal keys.
 inline uint64_t order_key(const tree *t) { return (uint64_t(t->op) << 32) | t->index; }
@@ -729,12 +734,18 @@ using translate_formula = void (*)(const char *text, size_t length, const char *
 
 // ---------------------------------------------------------------- preprocessing
 tree *linearise(tree *node, int polarity);
+// The pipeline of the passes below, as the options ask (input_preprocessing.cpp).
 tree *input_preprocessing(tree *t);
 void do_constant_propagation();
 void do_truth_propagation(tree *occurrence, tree *parent);
 void do_falsity_propagation(tree *occurrence, tree *parent);
+// One sweep of each constant, going on from what the last sweep knew.
+void sweep_constants();
 void do_ple();
 tree *get_prenex(tree *node);
+// A prenex pass over the whole formula, whose constants are those the
+// symbol table holds.
+tree *prenex_whole_formula(tree *formula);
 tree *get_antiprenex(tree *node);
 
 // ---------------------------------------------------------------- incremental rounds
@@ -879,10 +890,14 @@ tree *tree_hash(tree *node);
 void print_ren_hash();
 void clean_ren_hash();
 
-// ---------------------------------------------------------------- clauses and SNF
-int is_literal(tree *t);
+// ---------------------------------------------------------------- clauses
+// The shapes of clauses, the clause list and the finishing of clauses into
+// disjunctions (clauses.cpp).
 int is_next_literal(tree *t);
 int is_sometime_clause(tree *t);
+// An operand that may stand in a literal disjunction as it is: a literal,
+// or the negation or next of one.
+int is_plain_disjunct(tree *t);
 int is_disjunction_literal_next(tree *t);
 int is_clause(tree *t);
 int in_form(tree *t);
@@ -891,14 +906,31 @@ tree *create_clause(tree *antecedent, uint32_t op, tree *consequent);
 formulalist *insert_clause_list(tree *formula, formulalist *list);
 tree *remove_clause_list(formulalist **list);
 formulalist *move_clause_list(formulalist **source, formulalist *target);
-// The whole tree, operands first, in one walk: every operator node and
-// operand list gets the hash that hash_tree would give it bottom-up.
-tree *hash(tree *t);
 formulalist *simplify_constants_clause(formulalist *list);
 formulalist *remove_constants_clause(formulalist *list);
+// The implication of a clause □(A → B) turned, in its own record, into the
+// sorted disjunction of its literals.
+void to_disjunction(tree *implication);
+formulalist *get_disjunctions(formulalist *list);
+
+// ---------------------------------------------------------------- SNF
+// The translation's rules (snf.cpp).
 tree *get_snf(tree *t);
 void get_snf_list(formulalist *list);
-formulalist *get_disjunctions(formulalist *list);
+
+// What the translation releases, and when (snf_release.cpp). A node that a
+// rule made to stand for `source` in its clauses goes once the clauses hold
+// their copies; a disjunction that renamed_disjunction made goes with the
+// stand-ins among its operands.
+void release_stand_in(tree *made, tree *source);
+void release_disjunction(tree *made, tree *source);
+// The clause u with a consequent of its own, which it may rewrite.
+tree *with_own_consequent(tree *u);
+// Whether a translated formula's consequent goes with it.
+bool releases_consequents();
+// A pending formula u, once its rule has run; `own_consequent` is what its
+// pending cell said it owns.
+void release_translated(tree *u, const tree *own_consequent);
 
 // ---------------------------------------------------------------- compact clause set
 // Below verbosity 5 no report shows the clause trees or the occurrences they
@@ -941,5 +973,8 @@ struct compact_clause_set {
   tree *root;                 // the node get_snf returned for this set
 };
 extern compact_clause_set compact_set;
+
+// A clause joins the compact clause set (compact_clauses.cpp).
+void keep_compact_clause(tree *clause);
 
 #endif

@@ -1,144 +1,15 @@
 // Translation of a formula in negation normal form into clauses in separated
-// normal form: the shape tests of clauses, the clause list and the rules that
-// rewrite the pending formulas □(A → B) until only clauses remain.
+// normal form: the rules that rewrite the pending formulas □(A → B) until
+// only clauses remain.
 #include "sepnf.h"
 
 #include <initializer_list>
 #include <iterator>
 #include <utility>
-#include <vector>
-
-// ---------------------------------------------------------------- shapes
-
-static int is_constant(const tree *t, uint32_t value) {
-  return t->op == CONSTANT && t->index == value;
-}
-
-// A chain of negations over a proposition or a constant. Walked with a loop so
-// that a long chain does not deepen the stack.
-int is_literal(tree *t) {
-  while (t->op == TNOT) t = t->first;
-  return t->op == PROPOSITION || t->op == CONSTANT;
-}
-
-int is_next_literal(tree *t) { return t->op == TNEXT && is_literal(t->first); }
-
-int is_sometime_clause(tree *t) { return t->op == TSOMETIME && is_literal(t->first); }
-
-// An operand that may stand in a literal disjunction as it is.
-static int is_plain_disjunct(tree *t) {
-  if (t->op == PROPOSITION || t->op == CONSTANT) return 1;
-  return (t->op == TNOT || t->op == TNEXT) && is_literal(t->first);
-}
-
-int is_disjunction_literal_next(tree *t) {
-  if (t->op != TOR) return is_plain_disjunct(t);
-  for (formulalist *cell = t->operands; cell; cell = cell->next)
-    if (!is_plain_disjunct(cell->formula)) return 0;
-  return 1;
-}
-
-int is_clause(tree *t) { return is_literal(t) || is_disjunction_literal_next(t); }
-
-int in_form(tree *t) {
-  if (is_literal(t) || is_disjunction_literal_next(t)) return 1;
-  if (t->op != TALWAYS || t->first->op != TIMPLY) return 0;
-  tree *consequent = t->first->second;
-  return is_literal(consequent) || is_disjunction_literal_next(consequent) ||
-         is_sometime_clause(consequent);
-}
-
-int check_clause(tree *t) {
-  if (t->op != TALWAYS) {
-    printf("\n Error in SNF. Expecting [] phi, got formula->op %u\n", t->op);
-    return 0;
-  }
-  if (t->first->op != TIMPLY) {
-    printf("\n Error in SNF. Expecting phi => psi, got formula->op %u", t->first->op);
-    return 0;
-  }
-  return 1;
-}
-
-// ---------------------------------------------------------------- building
 
 static tree *always_implies(tree *antecedent, tree *consequent) {
   return create_tree(TALWAYS, create_tree(TIMPLY, antecedent, consequent, nullptr), nullptr, nullptr);
 }
-
-tree *create_clause(tree *antecedent, uint32_t op, tree *consequent) {
-  tree *a = copy_tree(antecedent, 1);
-  tree *b = copy_tree(consequent, 1);
-  if (op == TSOMETIME || op == TNEXT) b = create_tree(op, b, nullptr, nullptr);
-  return create_tree(TALWAYS, create_tree(TIMPLY, a, b, nullptr), nullptr, nullptr);
-}
-
-formulalist *insert_clause_list(tree *formula, formulalist *list) {
-  return new_cell(formula, list);
-}
-
-tree *remove_clause_list(formulalist **list) {
-  formulalist *cell = *list;
-  *list = cell->next;
-  tree *formula = cell->formula;
-  free_cell(cell);
-  return formula;
-}
-
-formulalist *move_clause_list(formulalist **source, formulalist *target) {
-  formulalist *cell = *source;
-  *source = cell->next;
-  cell->next = target;
-  return cell;
-}
-
-// The operand list's part of hash, out of line: hash takes a stack frame per
-// level of the formula, and what is inlined into it widens every one.
-[[gnu::noinline]] static uint32_t hash_operands(formulalist *operands) {
-  operands->hash = operands_hash(operands, [](tree *operand) { return hash(operand)->index; });
-  return operands->hash;
-}
-
-// Recomputes every structural hash of the tree in one walk, operands first,
-// where hash_tree and tree_hash do one node.
-tree *hash(tree *t) {
-  if (!t) return nullptr;
-  if (t->op == CONSTANT || t->op == PROPOSITION) return t;
-  t->index = node_hash(t->op, t, [](tree *part) { return hash(part)->index; }, hash_operands);
-  return t;
-}
-
-// ○c and ◇c over a constant c become c.
-formulalist *simplify_constants_clause(formulalist *list) {
-  for (formulalist *cell = list; cell; cell = cell->next) {
-    tree *wrapper = cell->formula;
-    if ((wrapper->op != TNEXT && wrapper->op != TSOMETIME) || wrapper->first->op != CONSTANT)
-      continue;
-    cell->formula = wrapper->first;
-    cell->formula->parent = wrapper->parent;
-    wrapper->first = nullptr;
-    free_node(wrapper);
-  }
-  return list;
-}
-
-// true ∨ φ becomes true; false ∨ φ becomes φ, and false alone stays. Constants
-// sort first, true before false, so only the front of the list is looked at.
-formulalist *remove_constants_clause(formulalist *list) {
-  if (is_constant(list->formula, TRUE_INDEX)) {
-    list->next = delete_list(list->next);
-    return list;
-  }
-  while (is_constant(list->formula, FALSE_INDEX) && list->next) {
-    formulalist *next = list->next;
-    delete_tree(list->formula);
-    free_cell(list);
-    list = next;
-  }
-  return list;
-}
-
-// ---------------------------------------------------------------- translation
 
 static tree *new_proposition(uint32_t index, int polarity) {
   tree *node = create_tree(PROPOSITION, nullptr, nullptr, nullptr);
@@ -152,7 +23,14 @@ static tree *start_node() {
   return new_proposition(numprops, 1);
 }
 
-static void keep_clause(tree *clause);
+// A clause joins the clause set: the clause list, or in compact mode the
+// compact clause set.
+static void keep_clause(tree *clause) {
+  if (compact_clauses)
+    keep_compact_clause(clause);
+  else
+    clauses = insert_clause_list(clause, clauses);
+}
 
 static void emit(tree *formula) { keep_clause(formula); }
 
@@ -237,26 +115,6 @@ static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
   hash_tree(result);
   result->polarity = disjunction->polarity;
   return result;
-}
-
-// A node that a rule made to stand for `source` in its clauses (a fresh
-// proposition, or a next or sometime over one) goes once the clauses hold
-// their copies; `source` itself stays with the formula it belongs to.
-static void release_stand_in(tree *made, tree *source) {
-  if (made != source) release_tree(made);
-}
-
-// Releases what renamed_disjunction made for `source`: the node, its cells
-// and the stand-ins among its operands, whose cells run beside the source's.
-static void release_disjunction(tree *made, tree *source) {
-  formulalist *from = source->operands;
-  for (formulalist *cell = made->operands; cell; from = from->next) {
-    formulalist *next = cell->next;
-    release_stand_in(cell->formula, from->formula);
-    free_cell(cell);
-    cell = next;
-  }
-  free_node(made);
 }
 
 static tree *take_auxiliary() {
@@ -450,17 +308,6 @@ static void translate_triggered(tree *a, tree *b, formulalist **pending) {
   release_stand_in(psi, b->second);
 }
 
-// A clause is rewritten into its final disjunction in place, so it must not
-// share its consequent with the input or the renaming table.
-static tree *owned(tree *u) {
-  tree *implication = u->first;
-  if (implication->op == TIMPLY) {
-    implication->second = copy_tree(implication->second, 1);
-    implication->second->parent = implication;
-  }
-  return u;
-}
-
 // The rule for the consequent's operator. □(A → φ1 ∨ … ∨ φn) emits
 // □(A → l1 ∨ … ∨ ln), each φi a literal disjunct or renamed (see
 // renamed_disjuncts). Returns true when u itself joined the clauses.
@@ -471,7 +318,7 @@ static bool translate_rule(tree *u, formulalist **pending) {
     case CONSTANT:
     case PROPOSITION:
     case TNOT:
-      emit(owned(u));
+      emit(with_own_consequent(u));
       printf("\n It shouldn't be here because this is already in form.");
       return true;
     case TAND:
@@ -525,78 +372,14 @@ static tree *improved_start(tree *u) {
   return always_implies(create_tree(CONSTANT, nullptr, nullptr, nullptr), b->first);
 }
 
-// A formula taken off the pending list is not read again once its rule has
-// run. Its antecedent is a registered occurrence, held by the symbol table's
-// position list and printed in the traces, or the proposition of a
-// definition, whose formula, shared with the renaming table or the input,
-// still links back to it; and its consequent may be shared in the same ways.
-// So it is kept whole where the traces show it.
-//
-// In compact mode no report shows the positions or the links, so its own
-// nodes go: the always and implication nodes and the antecedent, whose
-// occurrence is deleted with it when it was registered. With normal renaming
-// the renaming table is empty, and the consequent goes too, but for the
-// parts that the rule handed on (see release_consumed). With a renaming
-// table the consequent stays, as the table may hold it or any part of it
-// (see translated_formula), but for the node of a consequent that a rule
-// built for the formula alone; its operand stays.
-static bool releases_consequents() { return compact_clauses && normal_renaming; }
-
-// A node, with its occurrence when it is registered; its operands are left.
-static void release_node(tree *node) {
-  bool leaf = node->op == PROPOSITION || node->op == CONSTANT;
-  if (leaf && is_registered(node))
-    delete_tree(node);
-  else
-    free_node(node);
-}
-
-// Frees what of `t` still hangs from `holder`. A rule hands a subformula on
-// to a definition or a pending formula by linking it to its new implication,
-// so a node whose parent link leads elsewhere is not freed, nor what lies
-// below it. Iterative, for formulas of any depth.
-static void release_consumed(tree *t, const tree *holder) {
-  static std::vector<tree *> nodes;
-  if (t && t->parent == holder) nodes.push_back(t);
-  while (!nodes.empty()) {
-    tree *node = nodes.back();
-    nodes.pop_back();
-    if (node->first && node->first->parent == node) nodes.push_back(node->first);
-    if (node->second && node->second->parent == node) nodes.push_back(node->second);
-    for (formulalist *cell = node->operands; cell;) {
-      formulalist *next = cell->next;
-      if (cell->formula && cell->formula->parent == node) nodes.push_back(cell->formula);
-      free_cell(cell);
-      cell = next;
-    }
-    release_node(node);
-  }
-}
-
-// `own_consequent` is what the formula's pending cell said it owns.
-static void release_translated(tree *u, const tree *own_consequent) {
-  tree *implication = u->first;
-  tree *a = implication->first;
-  tree *b = implication->second;
-  if (a && is_registered(a))
-    delete_tree(a);
-  else
-    release_tree(a);
-  if (releases_consequents())
-    release_consumed(b, implication);
-  else if (b == own_consequent)
-    free_node(b);
-  free_node(implication);
-  free_node(u);
-}
-
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
     while (pending && in_form(pending->formula)) {
       // Where consequents are released, the clause takes its consequent
       // over, as nothing else holds it.
-      if (pending->formula->op == TALWAYS && !releases_consequents()) owned(pending->formula);
+      if (pending->formula->op == TALWAYS && !releases_consequents())
+        with_own_consequent(pending->formula);
       if (compact_clauses)
         keep_clause(remove_clause_list(&pending));
       else
@@ -612,122 +395,6 @@ void get_snf_list(formulalist *list) {
       continue;
     }
     if (!translate_rule(u, &pending) && compact_clauses) release_translated(u, own_consequent);
-  }
-}
-
-// ---------------------------------------------------------------- disjunctions
-
-// □(A → B) becomes □(¬A ∨ B), and □(true → B) becomes □B.
-static formulalist *clause_disjuncts(tree *implication) {
-  tree *a = implication->first;
-  tree *b = implication->second;
-  implication->first = nullptr;
-  implication->second = nullptr;
-  if (is_constant(a, TRUE_INDEX)) {
-    delete_tree(a);
-    return tree_to_list(b, nullptr, TOR);
-  }
-  return tree_to_list(create_tree(TNOT, a, nullptr, nullptr), b, TOR);
-}
-
-static void to_disjunction(tree *implication) {
-  formulalist *list = clause_disjuncts(implication);
-  simplify_constants_clause(list);
-  list = simplify_list(list, TOR);
-  sort_formulalist(&list);
-  list = remove_constants_clause(list);
-  list->hash = hash_list(list);
-  implication->op = TOR;
-  implication->operands = list;
-  update_parent(implication);
-}
-
-// Each clause in place: s becomes the disjunction (s), and □(A → B) a
-// disjunction as clause_disjuncts says, simplified and sorted.
-formulalist *get_disjunctions(formulalist *list) {
-  for (formulalist *cell = list; cell; cell = cell->next) {
-    tree *t = cell->formula;
-    if (t->op == PROPOSITION || t->op == CONSTANT) {
-      tree *literal = copy_tree(t, 1);
-      t->op = TOR;
-      t->operands = new_cell(literal, nullptr);
-      update_parent(t);
-    } else if (t->op == TALWAYS && t->first->op == TIMPLY) {
-      to_disjunction(t->first);
-    }
-  }
-  return list;
-}
-
-// ---------------------------------------------------------------- compact clauses
-
-// The word of a literal of a finished clause; 0 for a literal of another
-// shape (no literal word is 0 except that of proposition 0, which does not
-// exist: index 0 is the constant true).
-static uint32_t literal_word(const tree *t) {
-  uint32_t shape = 0;
-  if (t->op == TNEXT || t->op == TSOMETIME) {
-    shape |= t->op == TNEXT ? LITERAL_NEXT : LITERAL_SOMETIME;
-    t = t->first;
-  }
-  if (t->op == TNOT) {
-    shape |= LITERAL_NOT;
-    t = t->first;
-  }
-  if (t->op == CONSTANT) shape |= LITERAL_CONSTANT;
-  else if (t->op != PROPOSITION) return 0;
-  if (t->index >= (UINT32_C(1) << (32 - LITERAL_SHAPE_BITS))) return 0;
-  return t->index << LITERAL_SHAPE_BITS | shape;
-}
-
-// Keeps the disjunction as words; false when a literal has no word, and then
-// nothing is kept.
-static bool keep_words(const formulalist *literals, uint32_t kind) {
-  size_t count = 0;
-  for (const formulalist *cell = literals; cell; cell = cell->next) count++;
-  if (count >= (UINT32_C(1) << (32 - CLAUSE_KIND_BITS))) return false;
-  uint32_t *words = new_clause_words(count + 1);
-  for (const formulalist *cell = literals; cell; cell = cell->next, words++) {
-    *words = literal_word(cell->formula);
-    if (!*words) {
-      give_back_clause_words(count + 1);
-      return false;
-    }
-  }
-  *words = static_cast<uint32_t>(count) << CLAUSE_KIND_BITS | kind;
-  return true;
-}
-
-static void keep_tree(tree *clause) {
-  *new_clause_words(1) =
-      static_cast<uint32_t>(compact_set.trees.size()) << CLAUSE_KIND_BITS | CLAUSE_TREE;
-  compact_set.trees.push_back(clause);
-}
-
-// A clause joins the clause set. In compact mode it is finished as
-// get_disjunctions would finish it; the words then stand for it, and its
-// tree, whose occurrences no report shows any more, is deleted.
-static void keep_clause(tree *clause) {
-  if (!compact_clauses) {
-    clauses = insert_clause_list(clause, clauses);
-    return;
-  }
-  if (clause->op == PROPOSITION || clause->op == CONSTANT) {
-    formulalist literal{0, clause, nullptr, nullptr};
-    if (!keep_words(&literal, 0)) {
-      keep_tree(clause);
-      return;
-    }
-    release_tree(clause);
-  } else if (clause->op == TALWAYS && clause->first->op == TIMPLY) {
-    to_disjunction(clause->first);
-    if (!keep_words(clause->first->operands, CLAUSE_ALWAYS)) {
-      keep_tree(clause);
-      return;
-    }
-    delete_tree(clause);
-  } else {
-    keep_tree(clause);
   }
 }
 

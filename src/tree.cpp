@@ -1,7 +1,7 @@
 // The formula tree: node construction, copying, deletion and in-place
 // replacement (keeping the symbol table's position lists in step), the
-// structural hash, the canonical order of operand lists, and the trace
-// printer.
+// shape of a literal, the structural hash, the canonical order of operand
+// lists, and the trace printer.
 #include <array>
 #include <utility>
 #include <vector>
@@ -234,6 +234,15 @@ int same_list(formulalist *a, formulalist *b) {
   return a == nullptr && b == nullptr;
 }
 
+// ---------------------------------------------------------------- shapes
+
+// A chain of negations over a proposition or a constant. Walked with a loop so
+// that a long chain does not deepen the stack.
+int is_literal(tree *t) {
+  while (t->op == TNOT) t = t->first;
+  return t->op == PROPOSITION || t->op == CONSTANT;
+}
+
 // ---------------------------------------------------------------- hashing
 
 uint32_t hash_list(formulalist *list) { return operands_hash(list); }
@@ -244,6 +253,22 @@ uint32_t hash_tree(tree *node) {
   if (node->operands) node->operands->hash = operands_hash(node->operands);
   node->index = node_hash(node->op, node);
   return node->index;
+}
+
+// The operand list's part of hash, out of line: hash takes a stack frame per
+// level of the formula, and what is inlined into it widens every one.
+[[gnu::noinline]] static uint32_t hash_operands(formulalist *operands) {
+  operands->hash = operands_hash(operands, [](tree *operand) { return hash(operand)->index; });
+  return operands->hash;
+}
+
+// Recomputes every structural hash of the tree in one walk, operands first,
+// where hash_tree and tree_hash do one node.
+tree *hash(tree *t) {
+  if (!t) return nullptr;
+  if (t->op == CONSTANT || t->op == PROPOSITION) return t;
+  t->index = node_hash(t->op, t, [](tree *part) { return hash(part)->index; }, hash_operands);
+  return t;
 }
 
 // ---------------------------------------------------------------- order
