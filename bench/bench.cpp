@@ -530,6 +530,29 @@ std::string until_imply(long n) {
   return nested(n, [](long i) { return indexed("x", i) + (i % 2 ? " -> (" : " U ("); }, "y");
 }
 
+// Past-time operators, alone and alternating with future ones.
+std::string yesterday_chain(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++) f += "yesterday ";
+  return f + "y";
+}
+std::string yesterday_and(long n) { return under_prefix(n, "yesterday", "&"); }
+std::string since_right(long n) { return right_nested(n, "since"); }
+std::string historically_imply(long n) { return under_prefix(n, "historically", "->"); }
+// x0 U (x1 since (x2 U (x3 since ...))).
+std::string until_since(long n) {
+  return nested(n, [](long i) { return indexed("x", i) + (i % 2 ? " since (" : " U ("); }, "y");
+}
+// [](x0 -> yesterday(x1 & <>(x2 -> historically(x3 & ...)))).
+std::string always_yesterday(long n) {
+  static const char *const levels[] = {"[](%s -> ", "yesterday(%s & ", "<>(%s -> ",
+                                       "historically(%s & "};
+  return nested(n, [](long i) {
+    std::string level = levels[i % 4];
+    return level.replace(level.find("%s"), 2, indexed("x", i));
+  }, "y");
+}
+
 // [](x0 | false) & (true -> O x1) & (x2 & true) & ...: small formulas with
 // constants in one flat conjunction.
 std::string with_constants(long n) {
@@ -556,6 +579,8 @@ const std::vector<Options> kChainOptions = {{}, {"-simp"}, {"-prenex"}, {"-apren
 const std::vector<Options> kModalOptions = {
     {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-aprenex", "-simp"}};
 const std::vector<Options> kConstantOptions = {{}, {"-simp"}, {"-ple"}, {"-simp", "-ple"}};
+const std::vector<Options> kPastOptions = {
+    {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-ple"}, {"-strong_renaming"}};
 
 struct Shape {
   const char *name;
@@ -590,6 +615,12 @@ const Shape kShapes[] = {
     {"x0 U (x1 -> (x2 U ...))", until_imply, &kModalOptions},
     {"[](x | false) & (true -> O x) & ...", with_constants, &kConstantOptions},
     {"O(x0 & (x1 | x2) & ...)", next_of_clauses, &kConstantOptions},
+    {"yesterday yesterday ... y", yesterday_chain, &kPastOptions},
+    {"yesterday(x0 & yesterday(x1 & ...))", yesterday_and, &kPastOptions},
+    {"x0 since (x1 since ...)", since_right, &kPastOptions},
+    {"historically(x0 -> historically(...))", historically_imply, &kPastOptions},
+    {"x0 U (x1 since (x2 U ...))", until_since, &kPastOptions},
+    {"[](x0 -> yesterday(x1 & <>(...)))", always_yesterday, &kPastOptions},
 };
 
 // Growth per doubling of the size, from the growth over `factor` times the
