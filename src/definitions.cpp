@@ -21,9 +21,14 @@ std::vector<definition_note> *definition_log = nullptr;
 // oldest first.
 static std::vector<tree *> waiting;
 
-static uint32_t take_defined_symbol(tree *meaning) {
+uint32_t take_fresh_symbol() {
   uint32_t symbol = numprops + 1 + numdefinitions++;
   insert_pnew_node(symbol)->occurrences = 0;
+  return symbol;
+}
+
+static uint32_t take_defined_symbol(tree *meaning) {
+  uint32_t symbol = take_fresh_symbol();
   if (definition_log) definition_log->push_back({symbol, copy_tree(meaning, 0)});
   return symbol;
 }

@@ -288,6 +288,10 @@ void *run_on_own_stack(void *argument) {
 void *run(void *argument) {
   run_setup *setup = static_cast<run_setup *>(argument);
   choose_fresh_prefix();
+  if (finite_traces) {
+    root = relativise_to_finite(root);
+    print_out("FINITE");
+  }
   if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   print_out("Linearise");

@@ -72,7 +72,9 @@
   OPERATOR(TONCE, 276, UNARY, PAST, false, "ONCE", "once", false, THISTORICALLY, false, "once",    \
            "O")                                                                                     \
   OPERATOR(THISTORICALLY, 277, UNARY, PAST, false, "HISTORICALLY", "historically", false, TONCE,   \
-           false, "historically", "H")
+           false, "historically", "H")                                                              \
+  OPERATOR(TWEAK_NEXT, 278, UNARY, FUTURE, false, "WEAK NEXT", "wnext", false, TNEXT, false,       \
+           "wnext", "wX")
 
 enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
 enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };
@@ -327,6 +329,7 @@ enum option_trial : uint32_t {
   SETTING(reuse_renaming, 0)                                                                      \
   SETTING(strong_renaming, 0)                                                                     \
   SETTING(define_copies, 0)                                                                       \
+  SETTING(finite_traces, 0)                                                                       \
   VALUE("-f", NOT_FUZZED, "  -f TEXT            the formula is TEXT\n", take_formula_text)        \
   VALUE("-i", NOT_FUZZED, "  -i FILE            read the formula from FILE\n", take_input_file)   \
   VALUE("-F", NOT_FUZZED,                                                                         \
@@ -364,6 +367,8 @@ enum option_trial : uint32_t {
   FLAG("-define", DRAWN_IN_ANY_SUBSET,                                                            \
        "  -define            name what a rule would copy: clause sets of linear size\n",          \
        define_copies = 1)                                                                         \
+  FLAG("-finite", DRAWN_IN_ANY_SUBSET,                                                            \
+       "  -finite            the formula is read over finite traces (LTLf)\n", finite_traces = 1)   \
   FLAG("-time_stamp", NOT_FUZZED, "  -time_stamp        stage reports end with the time of day\n", \
        time_stamp = 1)                                                                            \
   FLAG("-ppi_only", FUZZED, "  -ppi_only          stop after preprocessing; no clause set\n",     \
@@ -827,6 +832,9 @@ tree *next_constant_occurrence(constant_sweep &sweep);
 // passes make definitions.
 extern uint32_t numdefinitions;
 extern bool defining;
+// A fresh proposition that the preprocessing passes add to the formula, in
+// the numbering of the definitions (which counts it).
+uint32_t take_fresh_symbol();
 // When set, each definition is noted here as it is made: the proposition and
 // a private, unregistered copy of the formula it stands for (its value at
 // every moment is one the proposition can take). Null in a run; the tests of
@@ -847,6 +855,12 @@ tree *define_positive(tree *formula, int polarity);
 // The formula in conjunction with the definitions waiting, each first
 // brought into form by `settle` when one is given.
 tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *));
+
+// ---------------------------------------------------------------- finite traces
+// Under "-finite": the formula over finite traces as a formula over infinite
+// words, relativised to a fresh proposition that marks the trace (see
+// finite_traces.cpp).
+tree *relativise_to_finite(tree *formula);
 
 // ---------------------------------------------------------------- normal forms
 tree *get_nnf(tree *node, int polarity);

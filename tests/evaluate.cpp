@@ -17,16 +17,24 @@ struct word_bits {
       : word(w), all(w.size() == 64 ? ~bits(0) : (bits(1) << w.size()) - 1) {}
 
   // Position i takes the value at its successor; the last position's
-  // successor is the loop start.
-  bits next(bits b) const { return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1)); }
+  // successor is the loop start. On a finite word the last position has
+  // none: next is false there, weak next true.
+  bits next(bits b) const {
+    if (word.finite) return b >> 1;
+    return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1));
+  }
+  bits weak_next(bits b) const {
+    return word.finite ? (b >> 1) | (bits(1) << (word.size() - 1)) : next(b);
+  }
 
   // The fixpoint of x = now | (along & next(x)) reached from `start`: from
   // nothing it is the least fixpoint (until, sometime), from everything the
-  // greatest (unless, always). Every round settles at least one more
-  // position, so at most size() + 1 rounds run.
+  // greatest (unless, always), which over a finite word looks on through
+  // weak next. Every round settles at least one more position, so at most
+  // size() + 1 rounds run.
   bits fixpoint(bits along, bits now, bits start) const {
     for (bits x = start;;) {
-      bits y = now | (along & next(x));
+      bits y = now | (along & (start ? weak_next(x) : next(x)));
       if (y == x) return x;
       x = y;
     }
@@ -51,7 +59,7 @@ bits forward(const word_bits &w, bool first, Step step) {
     if (value) result |= bits(1) << i;
   }
   const size_t start = w.word.loop_start;
-  if (step(value, start, w.word.size() - 1) != bool(result >> start & 1))
+  if (!w.word.finite && step(value, start, w.word.size() - 1) != bool(result >> start & 1))
     throw std::logic_error("the word is not unrolled far enough for a past operator");
   return result;
 }
@@ -90,6 +98,7 @@ bits evaluate_on(const tree *t, const word_bits &w) {
   switch (t->op) {
     case TNOT: return w.all & ~a;
     case TNEXT: return w.next(a);
+    case TWEAK_NEXT: return w.weak_next(a);
     case TALWAYS: return w.fixpoint(a, 0, w.all);
     case TSOMETIME: return w.fixpoint(w.all, a, 0);
     case TYESTERDAY:
@@ -180,7 +189,7 @@ std::string lasso_text(const lasso &word) {
   std::string text;
   for (size_t i = 0; i < word.size(); i++) {
     if (i) text += " ";
-    if (i == word.loop_start) text += "(";
+    if (i == word.loop_start && !word.finite) text += "(";
     text += "{";
     std::string sep;
     for (size_t s = 0; s < word.letters[i].size(); s++) {
@@ -191,5 +200,5 @@ std::string lasso_text(const lasso &word) {
     }
     text += "}";
   }
-  return text + ")^w";
+  return word.finite ? text : text + ")^w";
 }

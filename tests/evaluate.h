@@ -13,8 +13,10 @@
 
 // A lasso: the positions 0 .. size()-1, where the last position is followed
 // by `loop_start` again, so positions loop_start .. size()-1 repeat forever.
+// A finite word (a trace) has no loop: nothing follows its last position.
 struct lasso {
   size_t loop_start = 0;
+  bool finite = false;
   // letters[i][s] is the value of the proposition with symbol index s at
   // position i; every row is as long as the largest index used, plus one.
   std::vector<std::vector<bool>> letters;
@@ -24,7 +26,8 @@ struct lasso {
 };
 
 // The truth value of `t` at every position of `word`, a word of 1 to 64
-// positions. Understands every
+// positions; on a finite word, as over finite traces (next needs a position
+// after, weak next does not). Understands every
 // operator a tree can hold after parsing (double implication included) and
 // throws std::invalid_argument on any other code, or std::out_of_range on a
 // proposition the word gives no value. A past operator's value at a position
@@ -50,7 +53,8 @@ lasso unrolled_for(const tree *t, const lasso &word);
 lasso random_word(std::mt19937 &rng);
 
 // The word as text, with the names of the symbol table: the propositions true
-// at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w".
+// at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w"; a
+// finite word without brackets.
 std::string lasso_text(const lasso &word);
 
 #endif

@@ -235,6 +235,7 @@ struct translation {
   tree *formula = nullptr;       // a copy of it as parsed, for evaluation
   uint32_t inputs = 0;           // symbols below this are input names; the
                                  // start proposition has this one
+  int trace = -1;                 // under -finite, the proposition of the trace
   std::string output;            // the writer's text
   std::vector<clause> clauses;
   // Fresh symbols whose meaning the renaming table records as formulas of
@@ -314,10 +315,11 @@ antecedent_of antecedent(const clause &c, uint32_t inputs, const std::vector<boo
 // both polarities). Every other one is searched for, so that a definition
 // that allows too much shows as a model of the clause set that the formula
 // does not have.
-std::vector<bool> fixed_symbols(const std::vector<clause> &clauses, uint32_t inputs,
+std::vector<bool> fixed_symbols(const std::vector<clause> &clauses, uint32_t inputs, int trace,
                                 const std::vector<bool> &defined) {
   std::vector<bool> fixed(defined.size(), false);
   if (inputs < fixed.size()) fixed[inputs] = true;
+  if (trace >= 0 && size_t(trace) < fixed.size()) fixed[trace] = true;
   for (bool changed = true; changed;) {
     changed = false;
     for (const clause &c : clauses) {
@@ -403,6 +405,10 @@ translation translate(const std::string &input, const option_set &options) {
   for (const definition_note &d : noted) release_tree(d.meaning);
   noted.clear();
   definition_log = &noted;
+  if (finite_traces) {
+    result.trace = static_cast<int>(numprops + 1 + numdefinitions);
+    root = relativise_to_finite(root);
+  }
   if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   root = input_preprocessing(root);
@@ -442,7 +448,7 @@ translation translate(const std::string &input, const option_set &options) {
   std::vector<bool> defined(result.symbols, false);
   for (const definition_note &d : result.definitions)
     if (d.symbol < result.symbols) defined[d.symbol] = true;
-  result.fixed = fixed_symbols(result.clauses, result.inputs, defined);
+  result.fixed = fixed_symbols(result.clauses, result.inputs, result.trace, defined);
   for (const clause &c : result.clauses)
     result.antecedents.push_back(antecedent(c, result.inputs, result.fixed));
   result.absent = absent_inputs(symbols, result.inputs);
@@ -596,9 +602,10 @@ valuation values_of(const word_bits &w, size_t symbols) {
 // what it stands for. A definition's formula may mention propositions
 // defined before or after it, never itself through them, so as many rounds
 // as there are definitions settle every value.
-valuation start_values(const translation &t, const word_bits &w) {
+valuation start_values(const translation &t, const word_bits &w, bits trace_values) {
   valuation v = values_of(w, t.symbols);
   if (t.inputs < t.symbols) v.values[t.inputs] = 1;
+  if (t.trace >= 0 && size_t(t.trace) < t.symbols) v.values[t.trace] = trace_values;
   if (t.definitions.empty()) return v;
   lasso word = w.word;
   size_t width = t.symbols;
@@ -622,15 +629,16 @@ std::string report(const translation &t, const option_set &options, const lasso 
 // A word on which the formula holds extends to a model of the clause set,
 // also with the recorded names taking the values of what they stand for.
 // Returns a report of the first failure, or "".
-std::string check_extends(const translation &t, const option_set &options, const lasso &word) {
+std::string check_extends(const translation &t, const option_set &options, const lasso &word,
+                          bits trace_values = 0) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = start_values(t, w);
+  valuation v = start_values(t, w, trace_values);
   std::vector<bool> fixed = t.fixed;
   extension free = extend(t, v, fixed, t.antecedents);
   if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
   if (t.recorded.empty()) return "";
-  valuation named = start_values(t, w);
+  valuation named = start_values(t, w, trace_values);
   for (const auto &[symbol, meanings] : t.recorded) {
     if (symbol >= symbols) continue;
     fixed[symbol] = true;
@@ -656,10 +664,11 @@ std::string check_extends(const translation &t, const option_set &options, const
 
 // Whether the word extends to a model of the clause set; `model`, when
 // given, receives the values of the fresh propositions in the greatest one.
-bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
+bool extends(const translation &t, const lasso &word, bits trace_values = 0,
+             std::string *model = nullptr) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = start_values(t, w);
+  valuation v = start_values(t, w, trace_values);
   if (!extend(t, v, t.fixed, t.antecedents).found) return false;
   for (size_t s = t.inputs; model && s < symbols; s++) {
     *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
@@ -674,7 +683,7 @@ bool extends(const translation &t, const lasso &word, std::string *model = nullp
 std::string check_word(const translation &t, const option_set &options, const lasso &word) {
   if (holds_at_start(t.formula, word)) return check_extends(t, options, word);
   std::string model;
-  if (!extends(t, word, &model)) return "";
+  if (!extends(t, word, 0, &model)) return "";
   if (options.has("-ple") && holds_with_constants(t, word, t.absent)) return "";
   return report(t, options, word,
                 "a model of the clause set on which the formula is false; fresh propositions true at"
@@ -683,10 +692,97 @@ std::string check_word(const translation &t, const option_set &options, const la
 
 const size_t kLongestSearched = 3;
 
+// ---------------------------------------------------------------- finite traces
+//
+// Under -finite a trace of n positions is the word of the trace followed by
+// positions that repeat, the trace proposition true at the first n alone.
+// The checks fix the trace proposition to each prefix in turn: with it true
+// at the first k positions, up to where the word's loop starts, the word
+// extends to a model exactly when the formula holds on the trace of those k
+// positions; true at no position, or at a position of the loop (so
+// infinitely often), it never extends.
+
+// The first `length` positions of the word as a trace.
+lasso cut(const lasso &word, size_t length) {
+  lasso trace;
+  trace.finite = true;
+  trace.letters.assign(word.letters.begin(), word.letters.begin() + length);
+  return trace;
+}
+
+// The trace followed by a position of `tail` values that repeats, unrolled
+// for the formula.
+lasso continued(const translation &t, const lasso &trace, bool tail) {
+  lasso word = trace;
+  word.finite = false;
+  word.loop_start = trace.size();
+  word.letters.push_back(std::vector<bool>(trace.letters.front().size(), tail));
+  for (size_t s = 0; s < FIRST_INPUT_INDEX; s++) word.letters.back()[s] = false;
+  return unrolled_for(t.formula, word);
+}
+
+bits first_positions(size_t k) { return k >= 64 ? ~bits(0) : (bits(1) << k) - 1; }
+
+// Every position of the trace proposition as a prefix of the word, checked
+// as said above.
+std::string check_trace_prefixes(const translation &t, const option_set &options, const lasso &word) {
+  for (size_t k = 0; k <= word.size(); k++) {
+    const bool inside = k >= 1 && k <= word.loop_start;
+    const lasso trace = cut(word, inside ? k : 1);
+    const bool holds = inside && holds_at_start(t.formula, trace);
+    if (holds) {
+      std::string failure = check_extends(t, options, word, first_positions(k));
+      if (!failure.empty()) return failure + "\ntrace:    " + lasso_text(trace);
+      continue;
+    }
+    std::string model;
+    if (!extends(t, word, first_positions(k), &model)) continue;
+    if (inside && options.has("-ple") && holds_with_constants(t, trace, t.absent)) continue;
+    return report(t, options, word,
+                  inside ? "a model of the clause set whose trace " + lasso_text(trace) +
+                               " is no model of the formula; fresh propositions true at positions:" +
+                               model
+                         : "a model of the clause set with the trace proposition true at the first " +
+                               std::to_string(k) + " positions");
+  }
+  return "";
+}
+
+// Every trace up to `longest` positions over the input names.
+std::vector<lasso> all_traces(uint32_t inputs, size_t longest) {
+  std::vector<lasso> traces;
+  for (const lasso &word : all_words(inputs, longest)) {
+    if (word.loop_start != 0) continue;
+    lasso trace = word;
+    trace.finite = true;
+    traces.push_back(trace);
+  }
+  return traces;
+}
+
+std::string check_finite_translation(const translation &t, const option_set &options, std::mt19937 &rng) {
+  for (const lasso &trace : all_traces(t.inputs, kLongestSearched)) {
+    std::string failure = check_trace_prefixes(t, options, continued(t, trace, false));
+    if (!failure.empty()) return failure;
+  }
+  for (int n = 0; n < 10; n++) {
+    lasso trace = random_word(rng);
+    trace.finite = true;
+    std::string failure = check_trace_prefixes(t, options, continued(t, trace, rng() & 1));
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
 // Both directions on every word up to the searched length, and on random
 // longer words on which the formula holds.
 std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
   translation t = translate(in_syntax(native, options.common_syntax), options);
+  if (options.has("-finite")) {
+    std::string failure = check_finite_translation(t, options, rng);
+    release_tree(t.formula);
+    return failure;
+  }
   for (const lasso &word : all_words(t.inputs, kLongestSearched)) {
     std::string failure = check_word(t, options, unrolled_for(t.formula, word));
     if (!failure.empty()) return failure;
