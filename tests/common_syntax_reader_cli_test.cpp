@@ -188,6 +188,18 @@ TEST(CommonSyntax, KeepsTheCaseOfNames) {
             "always(or([not(A),not(nnv0)])),always(or([not(nnv0),next(F0)])),or([nnv0])]).");
 }
 
+// Weak next, read over finite traces only, in both syntaxes; without
+// -finite it is an error in the common syntax too.
+TEST(CommonSyntax, WeakNextOverFiniteTraces) {
+  const CliResult common =
+      run_cli(CliRun{{"-syntax", "common", "-finite", "-f", "wX p & X q", "-o", "@out"}, "", ""});
+  const CliResult native = run_cli(CliRun{{"-finite", "-f", "wnext p & O q", "-o", "@out"}, "", ""});
+  EXPECT_EQ(common.status, 0);
+  EXPECT_EQ(common.file, native.file);
+  expect_run(run_cli(CliRun{{"-syntax", "common", "-f", "G wX p"}, "", ""}),
+             {.out = "", .err = "\n Error: weak next needs -finite, line 1, column 7\n", .status = 3});
+}
+
 // Only the one-letter words Y, Z, S, T, O and H are the past operators: in
 // a longer word, and quoted, they stay names.
 TEST(CommonSyntax, PastOperatorsAreWholeWordsOnly) {

@@ -149,6 +149,7 @@ std::string formula_generator::past_compound(int depth) {
 
 std::string formula_generator::compound(int depth) {
   if (past_ && chance(30)) return past_compound(depth);
+  if (finite_ && chance(10)) return "wnext " + formula(depth);
   static const char *const unary[] = {"!", "O ", "[] ", "<> "};
   static const char *const binary[] = {" -> ", " <- ", " <-> ", " U ", " W "};
   int kind = below(13);

@@ -44,12 +44,14 @@ std::vector<tree *> formulas_of(formulalist *list);
 std::string formula_text(const tree *t);
 
 // Formulas over three names and both constants with every future-time
-// operator, and with `past` the past-time ones too. A subformula is
-// sometimes repeated, or repeated negated, so that the rules for equal and
-// complementary operands get work. The same seed gives the same formulas.
+// operator, with `past` the past-time ones too, and with `finite` weak next,
+// which only finite traces read. A subformula is sometimes repeated, or
+// repeated negated, so that the rules for equal and complementary operands
+// get work. The same seed gives the same formulas.
 class formula_generator {
  public:
-  explicit formula_generator(uint32_t seed, bool past = false) : rng_(seed), past_(past) {}
+  explicit formula_generator(uint32_t seed, bool past = false, bool finite = false)
+      : rng_(seed), past_(past), finite_(finite) {}
   std::string next();
 
  private:
@@ -63,6 +65,7 @@ class formula_generator {
 
   std::mt19937 rng_;
   bool past_;
+  bool finite_;
   std::vector<std::string> seen_;
 };
 

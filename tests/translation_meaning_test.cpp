@@ -115,6 +115,7 @@ std::string common_text(const tree *t) {
         return "(" + common_text(t->first->first) + " ^ " + common_text(t->first->second) + ")";
       return "!" + common_text(t->first);
     case TNEXT: return "X " + common_text(t->first);
+    case TWEAK_NEXT: return "wX " + common_text(t->first);
     case TYESTERDAY: return "Y " + common_text(t->first);
     case TWEAK_YESTERDAY: return "Z " + common_text(t->first);
     case TONCE: return "O " + common_text(t->first);
@@ -148,10 +149,11 @@ struct kept_until_exit {
 #endif
 };
 
-std::string in_syntax(const std::string &native, bool common) {
-  if (!common) return native;
+std::string in_syntax(const std::string &native, const option_set &options) {
+  if (!options.common_syntax) return native;
   [[maybe_unused]] kept_until_exit parse_only;
   reset_run_state();
+  finite_traces = options.has("-finite");
   const std::string text = common_text(parse_formula(native));
   reset_run_state();
   return text;
@@ -610,7 +612,11 @@ valuation start_values(const translation &t, const word_bits &w, bits trace_valu
   lasso word = w.word;
   size_t width = t.symbols;
   for (const definition_note &d : t.definitions) width = std::max<size_t>(width, d.symbol + 1);
+  width = std::max<size_t>(width, t.trace + 1);
   for (auto &row : word.letters) row.resize(width, false);
+  // What a definition stands for may speak of the trace.
+  if (t.trace >= 0)
+    for (size_t i = 0; i < word.size(); i++) word.letters[i][t.trace] = trace_values >> i & 1;
   for (size_t round = 0; round < t.definitions.size(); round++)
     for (const definition_note &d : t.definitions) {
       const bits meaning = evaluate_bits(d.meaning, word);
@@ -696,11 +702,12 @@ const size_t kLongestSearched = 3;
 //
 // Under -finite a trace of n positions is the word of the trace followed by
 // positions that repeat, the trace proposition true at the first n alone.
-// The checks fix the trace proposition to each prefix in turn: with it true
-// at the first k positions, up to where the word's loop starts, the word
-// extends to a model exactly when the formula holds on the trace of those k
-// positions; true at no position, or at a position of the loop (so
-// infinitely often), it never extends.
+// The checks fix the trace proposition to each prefix of the trace in turn:
+// with it true at the first k positions, the word extends to a model exactly
+// when the formula holds on the trace of those k positions; true at no
+// position, or at every position (so infinitely often), it never extends.
+// (Past values repeat with the loop of the unrolled word only where the
+// trace proposition is false on all of it.)
 
 // The first `length` positions of the word as a trace.
 lasso cut(const lasso &word, size_t length) {
@@ -723,11 +730,16 @@ lasso continued(const translation &t, const lasso &trace, bool tail) {
 
 bits first_positions(size_t k) { return k >= 64 ? ~bits(0) : (bits(1) << k) - 1; }
 
-// Every position of the trace proposition as a prefix of the word, checked
-// as said above.
-std::string check_trace_prefixes(const translation &t, const option_set &options, const lasso &word) {
-  for (size_t k = 0; k <= word.size(); k++) {
-    const bool inside = k >= 1 && k <= word.loop_start;
+// The trace proposition as each prefix of the trace of `length` positions
+// that `word` continues, as none and as every position, checked as said
+// above.
+std::string check_trace_prefixes(const translation &t, const option_set &options, const lasso &word,
+                                 size_t length) {
+  std::vector<size_t> prefixes;
+  for (size_t k = 0; k <= length; k++) prefixes.push_back(k);
+  prefixes.push_back(word.size());
+  for (size_t k : prefixes) {
+    const bool inside = k >= 1 && k <= length;
     const lasso trace = cut(word, inside ? k : 1);
     const bool holds = inside && holds_at_start(t.formula, trace);
     if (holds) {
@@ -762,13 +774,14 @@ std::vector<lasso> all_traces(uint32_t inputs, size_t longest) {
 
 std::string check_finite_translation(const translation &t, const option_set &options, std::mt19937 &rng) {
   for (const lasso &trace : all_traces(t.inputs, kLongestSearched)) {
-    std::string failure = check_trace_prefixes(t, options, continued(t, trace, false));
+    std::string failure = check_trace_prefixes(t, options, continued(t, trace, false), trace.size());
     if (!failure.empty()) return failure;
   }
   for (int n = 0; n < 10; n++) {
     lasso trace = random_word(rng);
     trace.finite = true;
-    std::string failure = check_trace_prefixes(t, options, continued(t, trace, rng() & 1));
+    std::string failure =
+        check_trace_prefixes(t, options, continued(t, trace, rng() & 1), trace.size());
     if (!failure.empty()) return failure;
   }
   return "";
@@ -777,7 +790,7 @@ std::string check_finite_translation(const translation &t, const option_set &opt
 // Both directions on every word up to the searched length, and on random
 // longer words on which the formula holds.
 std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
-  translation t = translate(in_syntax(native, options.common_syntax), options);
+  translation t = translate(in_syntax(native, options), options);
   if (options.has("-finite")) {
     std::string failure = check_finite_translation(t, options, rng);
     release_tree(t.formula);
@@ -804,14 +817,16 @@ std::string check_translation(const std::string &native, const option_set &optio
 class TranslationMeaning : public RunStateTest {};
 
 // Random formulas over three names, under every option set: future-time
-// formulas, and formulas with past-time operators too.
+// formulas, and formulas with past-time operators too; under -finite over
+// finite traces, with weak next among the operators.
 TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const int kFormulasPerSet = 2;
   const std::vector<option_set> sets = all_option_sets();
   size_t checked = 0;
   for (size_t k = 0; k < sets.size(); k++) {
-    formula_generator future(static_cast<uint32_t>(7000 + k));
-    formula_generator past(static_cast<uint32_t>(9000 + k), true);
+    const bool finite = sets[k].has("-finite");
+    formula_generator future(static_cast<uint32_t>(7000 + k), false, finite);
+    formula_generator past(static_cast<uint32_t>(9000 + k), true, finite);
     std::mt19937 rng(static_cast<uint32_t>(k));
     for (int n = 0; n < 2 * kFormulasPerSet; n++) {
       const std::string formula = n % 2 ? past.next() : future.next();
@@ -865,13 +880,62 @@ TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
       {"[] (p <-> yesterday !p) & p", false},
   };
   for (const option_set &options : all_option_sets()) {
+    if (options.has("-finite")) continue;
     for (const auto &c : cases) {
-      translation t = translate(in_syntax(c.formula, options.common_syntax), options);
+      translation t = translate(in_syntax(c.formula, options), options);
       bool found = false;
       for (const lasso &word : all_words(t.inputs, kLongestSearched))
         if ((found = extends(t, unrolled_for(t.formula, word)))) break;
       EXPECT_EQ(found, c.satisfiable) << c.formula << "\noptions: " << options.text() << "\nclauses: "
                                       << t.output;
+      release_tree(t.formula);
+    }
+  }
+}
+
+// Formulas over finite traces whose models are known: the lengths of the
+// traces of at most three positions that satisfy them. The clause set must
+// have a model with the trace proposition true at exactly the first n
+// positions exactly when some trace of n positions satisfies the formula,
+// under every option set with -finite.
+TEST_F(TranslationMeaning, FiniteTracesOfTheKnownLengthsSatisfyTheClauseSet) {
+  const struct {
+    const char *formula;
+    std::vector<size_t> lengths;
+  } cases[] = {
+      {"<> p & [] !p", {}},
+      {"O true", {2, 3}},
+      {"[] O true", {}},
+      {"[] wnext false", {1}},
+      {"!O true", {1}},
+      {"O true & !O O true", {2}},
+      {"p & [] (p -> O p)", {}},
+      {"p & [] (p -> O !p) & [] (!p -> wnext p)", {2}},
+      {"p U q", {1, 2, 3}},
+      {"(p W q) & [] !q", {1, 2, 3}},
+      {"[] <> p & <> [] !p", {}},
+      {"<> [] p & [] <> !p", {}},
+      {"<> (p & !O true)", {1, 2, 3}},
+      {"O O O true", {}},
+      {"[] (p -> yesterday q) & <> p & [] !q", {}},
+      {"<> (once p & !p) & [] !p", {}},
+      {"<> (once p & !p) & historically !p", {3}},
+      {"O (q & yesterday p) & p", {2, 3}},
+  };
+  for (const option_set &options : all_option_sets()) {
+    if (!options.has("-finite")) continue;
+    for (const auto &c : cases) {
+      translation t = translate(in_syntax(c.formula, options), options);
+      for (size_t n = 1; n <= kLongestSearched; n++) {
+        bool found = false;
+        for (const lasso &trace : all_traces(t.inputs, n)) {
+          if (trace.size() != n) continue;
+          if ((found = extends(t, continued(t, trace, false), first_positions(n)))) break;
+        }
+        const bool expected = std::find(c.lengths.begin(), c.lengths.end(), n) != c.lengths.end();
+        EXPECT_EQ(found, expected) << c.formula << ", traces of " << n << " positions\noptions: "
+                                   << options.text() << "\nclauses: " << t.output;
+      }
       release_tree(t.formula);
     }
   }
