@@ -553,6 +553,16 @@ std::string always_yesterday(long n) {
   }, "y");
 }
 
+// Over finite traces: the response pattern of Declare models, one
+// conjunct per pair of names, and weak next nested.
+std::string responses_finite(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++)
+    f += (i ? " & " : "") + std::string("[](") + indexed("x", i) + " -> <> " + indexed("y", i) + ")";
+  return f;
+}
+std::string weak_next_imply(long n) { return under_prefix(n, "wnext", "->"); }
+
 // [](x0 | false) & (true -> O x1) & (x2 & true) & ...: small formulas with
 // constants in one flat conjunction.
 std::string with_constants(long n) {
@@ -579,6 +589,9 @@ const std::vector<Options> kChainOptions = {{}, {"-simp"}, {"-prenex"}, {"-apren
 const std::vector<Options> kModalOptions = {
     {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-aprenex", "-simp"}};
 const std::vector<Options> kConstantOptions = {{}, {"-simp"}, {"-ple"}, {"-simp", "-ple"}};
+const std::vector<Options> kFiniteOptions = {{"-finite"},          {"-finite", "-simp"},
+                                            {"-finite", "-prenex"}, {"-finite", "-aprenex"},
+                                            {"-finite", "-ple"},    {"-finite", "-define"}};
 const std::vector<Options> kPastOptions = {
     {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-ple"}, {"-strong_renaming"}};
 
@@ -621,6 +634,10 @@ const Shape kShapes[] = {
     {"historically(x0 -> historically(...))", historically_imply, &kPastOptions},
     {"x0 U (x1 since (x2 U ...))", until_since, &kPastOptions},
     {"[](x0 -> yesterday(x1 & <>(...)))", always_yesterday, &kPastOptions},
+    {"finite: [](x0 -> <> y0) & [](x1 -> <> y1) & ...", responses_finite, &kFiniteOptions},
+    {"finite: O(x0 & O(x1 & ...))", next_and, &kFiniteOptions},
+    {"finite: wnext(x0 -> wnext(...))", weak_next_imply, &kFiniteOptions},
+    {"finite: x0 U (x1 U ...)", until_right, &kFiniteOptions},
 };
 
 // Growth per doubling of the size, from the growth over `factor` times the
