@@ -336,11 +336,16 @@ size_t stack_size_for(size_t depth) {
 // which, on the main thread, may meet other mappings beyond 8 MiB. Most
 // formulas are shallow, and a thread of their own, with its stack's first
 // touches, would cost more than their whole translation.
-bool fits_stack_in_use(size_t depth) {
-  const size_t margin = size_t(1) << 20;
+size_t stack_room() {
   struct rlimit limit;
   size_t room = size_t(8) << 20;
   if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur < room) room = limit.rlim_cur;
+  return room;
+}
+
+bool fits_stack_in_use(size_t depth) {
+  static const size_t room = stack_room();  // the limit stays as raised at start
+  const size_t margin = size_t(1) << 20;
   return margin + depth * BYTES_PER_LEVEL <= room / 2;
 }
 
