@@ -140,9 +140,9 @@ struct result_header {
   uint64_t err_bytes;
 };
 
-// A signal that ends the driver while it writes to standard output or
-// error ends it as it would a separate run; while it writes to a worker
-// that has died, the write fails instead (see translate_list).
+// Standard output or error closed at its other end ends the driver by
+// SIGPIPE, as it ends a separate run. The driver ignores the signal only so
+// that a write to a worker that has died fails instead (see translate_list).
 [[noreturn]] void die_of_broken_pipe() {
   signal(SIGPIPE, SIG_DFL);
   raise(SIGPIPE);

@@ -49,7 +49,8 @@ struct position;
 // leaves the symbol table alone). `parent`, a head cell's `owner`, `pos` and a
 // position cell's `node` are back links and own nothing. A pass frees what it
 // removes; what a run keeps (the tree in `root`, the symbol table, the
-// renaming table, the clause list) lives until exit and is not freed.
+// renaming table, the clause list) lives until exit and is not freed, or,
+// between the formulas of a list, until reset_run and release_records.
 //
 // The translation to clauses shares subtrees instead of copying them:
 //  - a pending formula □(A → B) owns its two top nodes and A, but B may lie in
