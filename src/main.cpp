@@ -331,11 +331,8 @@ size_t stack_size_for(size_t depth) {
   return fixed + depth * BYTES_PER_LEVEL;
 }
 
-// Whether the stages of a formula of this depth fit, with a wide margin, in
-// the stack of the thread that read it, whose limit is the raised one but
-// which, on the main thread, may meet other mappings beyond 8 MiB. Most
-// formulas are shallow, and a thread of their own, with its stack's first
-// touches, would cost more than their whole translation.
+// The stack the main thread may count on: its limit, raised at start, but
+// no more than 8 MiB, beyond which it may meet other mappings.
 size_t stack_room() {
   struct rlimit limit;
   size_t room = size_t(8) << 20;
@@ -343,6 +340,10 @@ size_t stack_room() {
   return room;
 }
 
+// Whether the stages of a formula of this depth fit, with a wide margin, in
+// the stack of the thread that read it. Most formulas are shallow, and a
+// thread of their own, with its stack's first touches, would cost more than
+// their whole translation.
 bool fits_stack_in_use(size_t depth) {
   static const size_t room = stack_room();  // the limit stays as raised at start
   const size_t margin = size_t(1) << 20;
