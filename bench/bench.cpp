@@ -473,6 +473,9 @@ void bench_lists(const std::string &sepnf, const std::string &old, const std::st
   std::string text;
   for (long i = 0; i < count; i++) text += small_formula(i) + "\n";
   write_file(list, text);
+  // A child's peak counts what it shares with this process before it
+  // starts the translator.
+  std::string().swap(text);
   printf("\n%ld formulas of five responses, clause sets to standard output\n"
          "%-30s %9s %9s %9s %10s %10s %9s\n",
          count, "how", "formulas", "wall s", "CPU s", "wall us/f", "CPU us/f", "peak MiB");

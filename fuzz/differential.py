@@ -25,7 +25,8 @@ standard output ("-o -") is compared with OLD's own run of the list. Lists
 hold failing formulas: syntax errors, outputs that cannot be opened (a
 folder in the way) or written (a link to /dev/full), and now and then a
 formula that exhausts a limit on address space that the whole list runs
-under.
+under (every list runs under one, higher, and a run whose output passes 64
+MiB is not compared).
 """
 import argparse
 import os
@@ -168,17 +169,31 @@ for _i in range(1, 40):
 LIMIT = 512 << 20
 
 
+# Every list runs under a limit on address space, so that a formula whose
+# translation grows without bound fails alike in both builds instead of
+# taking the machine's memory; the limit of a list with BOMB is lower.
+EVERY_LIMIT = 2 << 30
+# Larger reports (verbosity 5 and 6 over formulas that grow) are not
+# compared: the run counts as one that timed out.
+MOST_OUTPUT = 64 << 20
+
+
 def limited(limit):
-    if not limit:
-        return None
     import resource
     return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
 def run_command(args, workdir, limit):
-    proc = subprocess.run(args, cwd=workdir, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=600, preexec_fn=limited(limit))
-    return proc.returncode, TIME.sub(b"TIME", POINTER.sub(b"0xP", proc.stdout)), proc.stderr
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.run(args, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                              timeout=60, preexec_fn=limited(limit or EVERY_LIMIT))
+        streams = []
+        for stream in (out, err):
+            if stream.tell() > MOST_OUTPUT:
+                raise subprocess.TimeoutExpired(args, 60)
+            stream.seek(0)
+            streams.append(stream.read())
+    return proc.returncode, TIME.sub(b"TIME", POINTER.sub(b"0xP", streams[0])), streams[1]
 
 
 def block_outputs(workdir, blocked):
