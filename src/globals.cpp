@@ -26,3 +26,26 @@ int32_t compact_clauses = 0;
 
 int32_t indentation = 1;
 int32_t tab = 4;
+
+void (*run_ending)(int status) = nullptr;
+
+void end_run(int status) {
+  if (run_ending) run_ending(status);
+  exit(status);
+}
+
+void reset_run() {
+  release_compact_set();  // its clause trees still hold cells of the symbol table
+  st_Delete();
+  clean_ren_hash();
+  forget_rounds();
+  clauses = nullptr;
+  root = nullptr;
+  translated_formula = nullptr;
+  compact_clauses = 0;
+  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = numdefinitions = 0;
+  numlines = numcolumns = 1;
+  numprops = FIRST_INPUT_INDEX;
+  fresh_prefix = "nnv";
+  indentation = 1;
+}

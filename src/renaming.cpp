@@ -60,9 +60,9 @@ static hash_slot *find_slot(const table_key &key) {
 // A table that cannot grow ends the process with status 255 and no message.
 static void grow_slots() {
   size_t count = slot_count ? 2 * slot_count : 64;
-  if (count / 2 >= UINT32_MAX) exit(255);  // entries are numbered in 32 bits
+  if (count / 2 >= UINT32_MAX) end_run(255);  // entries are numbered in 32 bits
   auto *grown = static_cast<hash_slot *>(try_large_block(count * sizeof(hash_slot)));
-  if (!grown) exit(255);
+  if (!grown) end_run(255);
   memset(grown, 0, count * sizeof(hash_slot));
   rehash_slots(slots, slot_count, grown, count);
   free(slots);

@@ -158,7 +158,8 @@ struct position;
 // leaves the symbol table alone). `parent`, a head cell's `owner`, `pos` and a
 // position cell's `node` are back links and own nothing. A pass frees what it
 // removes; what a run keeps (the tree in `root`, the symbol table, the
-// renaming table, the clause list) lives until exit and is not freed.
+// renaming table, the clause list) lives until exit and is not freed, or,
+// between the formulas of a list, until reset_run and release_records.
 //
 // The translation to clauses shares subtrees instead of copying them:
 //  - a pending formula □(A → B) owns its two top nodes and A, but B may lie in
@@ -423,7 +424,20 @@ extern int32_t tab;
 #define SEPNF_ADDRESS_SANITIZER 0
 #endif
 
-// Allocation that never returns null: prints "Out of Memory" and exits 1.
+// Ends the run with the status: exits, unless a formula list's worker has
+// set `run_ending`, which hands the formula's status to the list and ends
+// the worker instead. Every failure that ends a run from within the
+// pipeline (lack of memory, a failed write) ends it here.
+[[noreturn]] void end_run(int status);
+extern void (*run_ending)(int status);
+// Puts every table, counter and record of a run back as they are when a
+// run starts, keeping the settings of the command line; between the
+// formulas of a list, once the pipeline has come back with a status.
+// Records that nothing frees on the way go with release_records.
+void reset_run();
+
+// Allocation that never returns null: prints "Out of Memory" and ends the
+// run with status 1.
 void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
 // Memory for a block of a few megabytes or more, freed with free().
@@ -470,7 +484,8 @@ char *copy_text(const char *text);
 //                                       back, and the next `take` returns
 //                                       the record released last; fresh
 //                                       records are carved in turn from
-//                                       large blocks that live until exit
+//                                       blocks that live until exit or
+//                                       release_records
 //   BLOCK(type, take, release, owner)   runs of items carved one after the
 //                                       other from the newest block, which a
 //                                       new block replaces when they do not
@@ -490,10 +505,11 @@ char *copy_text(const char *text);
   POOLED(described_negation, new_described_negation, free_described_negation,                    \
          "the renaming-table record before it, or its ren_entry")                                 \
   BLOCK(uint32_t, new_clause_words, give_back_clause_words,                                       \
-        "compact_set, until exit; give_back_clause_words returns the words taken last")           \
+        "compact_set, until exit or release_compact_set; give_back_clause_words returns the "     \
+        "words taken last")                                                                       \
   BLOCK(char, keep_name, drop_names,                                                              \
-        "the symbol table, as its entries' names; drop_names frees them all (release_name one "   \
-        "under AddressSanitizer)")
+        "the symbol table, as its entries' names; drop_names takes them all back (release_name "  \
+        "one under AddressSanitizer)")
 
 // The pooled kinds' functions, defined in memory.cpp from the same rows;
 // free_node also calls the hook below.
@@ -510,6 +526,14 @@ void give_back_clause_words(size_t count);
 char *keep_name(const char *name);
 void release_name(char *name);
 void drop_names();
+// Releases the clauses kept in compact_set, words and trees.
+void release_compact_set();
+// Every pooled record taken so far is free again, whoever held it: between
+// the formulas of a list, once reset_run has let go of the run's tables.
+// Under AddressSanitizer, only records taken since track_records are, and
+// each is freed.
+void release_records();
+void track_records();
 
 // Tables keyed by node address. A table that takes a node as a key calls
 // key_node with the function that makes it forget a node; free_node, which
@@ -713,28 +737,31 @@ int output_is_file_of(const output_file *out, int fd);
 // Gives the output its content: the clause set and ".", or nothing when
 // `clause_set` is null. A failed write or close ends the run with status 1.
 void write_output_file(output_file *out, tree *clause_set);
+// Closes a stream that no run wrote, and forgets the output.
+void close_output_file(output_file *out);
 
 // ---------------------------------------------------------------- formula lists
-// "-F": a list of formulas, one per line. Each formula is translated in a
-// process of its own, forked from the driver before anything is parsed, so
-// that it runs the one-formula pipeline exactly as a separate run would; the
-// driver relays each one's standard output and error in list order.
+// "-F": a list of formulas, one per line. Worker processes, forked from the
+// driver before anything is parsed, translate the formulas one after another
+// in process, each exactly as a separate run would, the state of the run
+// reset between them; the driver relays each formula's standard output and
+// error in list order.
 struct formula_list {
   int fd;                // the list; read with read(2) only, never through
-                         // stdio, whose exit() in a child would move the
+                         // stdio, whose exit() in a worker would move the
                          // shared file offset
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
-  int32_t jobs;          // formulas translated at a time
+  int32_t jobs;          // workers
   const syntax_reader *syntax;  // which lines hold no formula
 };
-// Translates `length` bytes at `text` in the child of one formula, writing
-// the clause set to `output` (a name from the pattern, "-", or null for no
-// output); ends the process.
-using translate_formula = void (*)(const char *text, size_t length, const char *output);
-// Translates every formula of the list, at most `jobs` at a time, and ends
-// the run: status 0 when every formula was translated, else the status of the
-// first that was not.
+// Translates `length` bytes at `text` as the run of that one formula would,
+// writing the clause set to `output` (a name from the pattern, "-", or null
+// for no output); returns the run's status, unless a failure ends the run
+// through end_run.
+using translate_formula = int (*)(const char *text, size_t length, const char *output);
+// Translates every formula of the list and ends the run: status 0 when every
+// formula was translated, else the status of the first that was not.
 [[noreturn]] void translate_list(const formula_list *list, translate_formula translate);
 
 // ---------------------------------------------------------------- preprocessing
@@ -774,6 +801,9 @@ void note_count_change(uint32_t index);
 void forget_list_order();
 void forget_constant_cells();
 void simp_forget(tree *root);
+// Everything known from one run to the next: the rounds of a new run start
+// from nothing.
+void forget_rounds();
 
 // The change log of pure-literal elimination: the propositions whose
 // positive or negative count changed since the last call, each once, in
