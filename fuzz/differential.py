@@ -9,11 +9,24 @@ Standard output (pointers in traces normalised), standard error, the exit
 status and the clause-set file must be byte for byte the same.
 
   fuzz/differential.py OLD NEW [--count N] [--seed S] [--flags '-simp -ple']
-                               [--common] [--jobs J] [--keep DIR]
+                               [--common] [--jobs J] [--keep DIR] [--lists K]
 
 A difference prints the formula, the options and the first differing part,
 and the exit status is 1. Extra flags given with --flags are added to every
 run (for example a new option that must not change the output when off).
+
+With --lists K the formulas go to NEW in lists of K lines ("-F", "-j" 1 or
+2), each list under one option set and syntax. A list that writes its clause
+sets to files ("-o f%N.snf") is compared with separate runs of OLD ("-f
+LINE -o fN.snf"), put together as a list puts its formulas' runs: standard
+output in list order, each failed run's standard error after the line naming
+it, the count, the status of the first failure. A list that writes them to
+standard output ("-o -") is compared with OLD's own run of the list. Lists
+hold failing formulas: syntax errors, outputs that cannot be opened (a
+folder in the way) or written (a link to /dev/full), and now and then a
+formula that exhausts a limit on address space that the whole list runs
+under (every list runs under one, higher, and a run whose output passes 64
+MiB is not compared).
 """
 import argparse
 import os
@@ -148,8 +161,138 @@ def run(binary, text, flags, workdir):
     return (proc.returncode, stdout, proc.stderr, output)
 
 
+# A double implication nested this deep exhausts LIMIT in linearisation,
+# before any stage reports.
+BOMB = "p0"
+for _i in range(1, 40):
+    BOMB = "p%d <-> (%s)" % (_i, BOMB)
+LIMIT = 512 << 20
+
+
+# Every list runs under a limit on address space, so that a formula whose
+# translation grows without bound fails alike in both builds instead of
+# taking the machine's memory; the limit of a list with BOMB is lower.
+EVERY_LIMIT = 2 << 30
+# Larger reports (verbosity 5 and 6 over formulas that grow) are not
+# compared: the run counts as one that timed out.
+MOST_OUTPUT = 64 << 20
+
+
+def limited(limit):
+    import resource
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def run_command(args, workdir, limit):
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.run(args, cwd=workdir, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                              timeout=60, preexec_fn=limited(limit or EVERY_LIMIT))
+        streams = []
+        for stream in (out, err):
+            if stream.tell() > MOST_OUTPUT:
+                raise subprocess.TimeoutExpired(args, 60)
+            stream.seek(0)
+            streams.append(stream.read())
+    return proc.returncode, TIME.sub(b"TIME", POINTER.sub(b"0xP", streams[0])), streams[1]
+
+
+def block_outputs(workdir, blocked):
+    """Makes the outputs of the formulas numbered in `blocked` fail: a folder
+    cannot be opened, /dev/full cannot be written."""
+    for number, kind in blocked.items():
+        name = os.path.join(workdir, "f%d.snf" % number)
+        if kind == "folder":
+            os.mkdir(name)
+        else:
+            os.symlink("/dev/full", name)
+
+
+def written_files(workdir):
+    files = {}
+    for name in sorted(os.listdir(workdir)):
+        path = os.path.join(workdir, name)
+        if name.endswith(".snf") and os.path.isfile(path) and not os.path.islink(path):
+            with open(path, "rb") as f:
+                files[name] = f.read()
+    return files
+
+
+def separate_runs(binary, lines, flags, blocked, limit, workdir):
+    """What a list of the lines gives, put together from separate runs."""
+    block_outputs(workdir, blocked)
+    out, err, status, translated, failed = b"", b"", 0, 0, 0
+    for number, line in enumerate(lines, 1):
+        code, o, e = run_command([binary, "-f", line, "-o", "f%d.snf" % number] + flags,
+                                 workdir, limit)
+        out += o
+        if code == 0:
+            translated += 1
+        else:
+            failed += 1
+            status = status or code
+            err += b"\n Formula at line %d of list.ltl failed with status %d:" % (number, code)
+        err += e
+    err += b"\n Formulas translated: %d, failed: %d\n" % (translated, failed)
+    return (status, out, err, written_files(workdir))
+
+
+def list_run(binary, lines, flags, blocked, limit, workdir, output, jobs):
+    block_outputs(workdir, blocked)
+    with open(os.path.join(workdir, "list.ltl"), "w") as f:
+        f.write("".join(line + "\n" for line in lines))
+    code, out, err = run_command([binary, "-F", "list.ltl", "-o", output, "-j", str(jobs)] + flags,
+                                 workdir, limit)
+    return (code, out, err, written_files(workdir))
+
+
+def check_list(args, case):
+    lines, flags, blocked, limit, to_stdout, jobs = case
+    with tempfile.TemporaryDirectory() as old_dir, tempfile.TemporaryDirectory() as new_dir:
+        try:
+            if to_stdout:
+                a = list_run(args.old, lines, flags, blocked, limit, old_dir, "-", 1)
+            else:
+                a = separate_runs(args.old, lines, flags, blocked, limit, old_dir)
+            b = list_run(args.new, lines, flags, blocked, limit, new_dir,
+                         "-" if to_stdout else "f%N.snf", jobs)
+        except subprocess.TimeoutExpired:
+            return (lines, flags, "timeout", [])
+        diff = first_difference(a, b)
+        failed = re.findall(rb"failed with status (\d+):", b[2])
+        return (lines, flags, diff, [int(status) for status in failed])
+
+
+def list_cases(args, rng):
+    cases = []
+    for _ in range(max(1, args.count // args.lists)):
+        common = args.common and rng.random() < 0.5
+        lines = [Gen(rng, common).input() for _ in range(args.lists)]
+        limit = 0
+        if rng.random() < 0.1:
+            limit = LIMIT
+            lines[rng.randrange(len(lines))] = BOMB
+        cases.append((lines, draw_flags(rng, args, common), {}, limit, rng.random() < 0.3,
+                      rng.choice([1, 2])))
+        if not cases[-1][4]:
+            for number in range(1, len(lines) + 1):
+                if rng.random() < 0.03:
+                    cases[-1][2][number] = rng.choice(["folder", "full"])
+    return cases
+
+
+def draw_flags(rng, args, common):
+    flags = [o for o in OPTIONS if rng.random() < (0.05 if o in ("-ppi_only", "-time_stamp") else 0.3)]
+    if "-reuse_renaming" in flags and "-strong_renaming" in flags:
+        flags.remove(rng.choice(["-reuse_renaming", "-strong_renaming"]))
+    rng.shuffle(flags)
+    flags += ["-v", str(rng.choice([0, 0, 1, 1, 2, 3, 4, 5, 6]))]
+    if common:
+        flags += ["-syntax", "common"]
+    return flags + args.flags.split()
+
+
 def first_difference(a, b):
-    names = ["status", "stdout", "stderr", "clause set"]
+    names = ["status", "stdout", "stderr", "clause sets"]
     for name, x, y in zip(names, a, b):
         if x != y:
             if isinstance(x, bytes) and isinstance(y, bytes):
@@ -170,22 +313,18 @@ def main():
     ap.add_argument("--common", action="store_true", help="half the formulas in the common syntax")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep", help="folder for the inputs that differ")
+    ap.add_argument("--lists", type=int, default=0, help="formulas per list (see above)")
     args = ap.parse_args()
 
     rng = random.Random(args.seed)
+    args.old, args.new = os.path.abspath(args.old), os.path.abspath(args.new)
+    if args.lists:
+        return main_lists(args, rng)
     cases = []
     for _ in range(args.count):
         common = args.common and rng.random() < 0.5
         text = Gen(rng, common).input()
-        flags = [o for o in OPTIONS if rng.random() < (0.05 if o in ("-ppi_only", "-time_stamp") else 0.3)]
-        if "-reuse_renaming" in flags and "-strong_renaming" in flags:
-            flags.remove(rng.choice(["-reuse_renaming", "-strong_renaming"]))
-        rng.shuffle(flags)
-        flags += ["-v", str(rng.choice([0, 0, 1, 1, 2, 3, 4, 5, 6]))]
-        if common:
-            flags += ["-syntax", "common"]
-        flags += args.flags.split()
-        cases.append((text, flags))
+        cases.append((text, draw_flags(rng, args, common)))
 
     def check(case):
         text, flags = case
@@ -218,6 +357,34 @@ def main():
                         f.write(text)
     print("%d formulas, %d differences, %d not compared for a timeout (seed %d)" %
           (len(cases), failures, timeouts, args.seed))
+    sys.exit(1 if failures else 0)
+
+
+def main_lists(args, rng):
+    cases = list_cases(args, rng)
+    failures = 0
+    timeouts = 0
+    statuses = {}
+    with ThreadPoolExecutor(args.jobs) as pool:
+        for result in pool.map(lambda case: check_list(args, case), cases):
+            if result[2] == "timeout":
+                timeouts += 1
+                print("TIMEOUT: options %s" % " ".join(result[1]))
+                continue
+            for status in result[3]:
+                statuses[status] = statuses.get(status, 0) + 1
+            if result[2]:
+                failures += 1
+                lines, flags, diff = result[:3]
+                print("DIFFERENCE %d: %s\n  options: %s" % (failures, diff, " ".join(flags)))
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    with open(os.path.join(args.keep, "diff%d.list" % failures), "w") as f:
+                        f.write("".join(line + "\n" for line in lines))
+    print("%d lists of %d formulas, %d differences, %d not compared for a timeout (seed %d)" %
+          (len(cases), args.lists, failures, timeouts, args.seed))
+    print("failed formulas by status: %s" %
+          ", ".join("%d: %d" % item for item in sorted(statuses.items())))
     sys.exit(1 if failures else 0)
 
 

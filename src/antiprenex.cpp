@@ -168,13 +168,20 @@ tree *get_antiprenex(tree *node) {
       for (formulalist *cell = node->operands; cell; cell = cell->next)
         cell->formula = get_antiprenex(cell->formula);
       return finish_node(node);
+    // No rule moves a past operator: over one, settle finishes the node.
     case TNEXT:
     case TALWAYS:
     case TSOMETIME:
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY:
+    case TONCE:
+    case THISTORICALLY:
       node->first = get_antiprenex(node->first);
       return settle(node);
     case TUNTIL:
     case TUNLESS:
+    case TSINCE:
+    case TTRIGGERED:
       node->first = get_antiprenex(node->first);
       node->second = get_antiprenex(node->second);
       return settle(node);

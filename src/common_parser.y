@@ -71,6 +71,8 @@ struct tree;
 %token TNOT TAND TOR TIMPLY TIFF TXOR TNEXT TSOMETIME TALWAYS
 %token TUNTIL TUNLESS TRELEASE TSTRONG_RELEASE
 %token LEFT_BRACKET RIGHT_BRACKET TSTOP
+%token TYESTERDAY TWEAK_YESTERDAY TSINCE TTRIGGERED TONCE THISTORICALLY
+%token TWEAK_NEXT
 
 %type <formula> formula
 
@@ -81,8 +83,8 @@ struct tree;
 %left TOR
 %left TXOR
 %left TAND
-%right TUNTIL TUNLESS TRELEASE TSTRONG_RELEASE
-%precedence TNOT TNEXT TSOMETIME TALWAYS
+%right TUNTIL TUNLESS TRELEASE TSTRONG_RELEASE TSINCE TTRIGGERED
+%precedence TNOT TNEXT TSOMETIME TALWAYS TYESTERDAY TWEAK_YESTERDAY TONCE THISTORICALLY TWEAK_NEXT
 
 %%
 
@@ -100,6 +102,18 @@ formula
   | TNEXT formula { $$ = operator_formula(TNEXT, $2, nullptr); }
   | TSOMETIME formula { $$ = operator_formula(TSOMETIME, $2, nullptr); }
   | TALWAYS formula { $$ = operator_formula(TALWAYS, $2, nullptr); }
+  | TYESTERDAY formula { $$ = operator_formula(TYESTERDAY, $2, nullptr); }
+  | TWEAK_YESTERDAY formula { $$ = operator_formula(TWEAK_YESTERDAY, $2, nullptr); }
+  | TONCE formula { $$ = operator_formula(TONCE, $2, nullptr); }
+  | THISTORICALLY formula { $$ = operator_formula(THISTORICALLY, $2, nullptr); }
+  | TWEAK_NEXT formula {
+      if (!finite_traces) {
+        weak_next_error();
+        discard_formula($2);
+        YYERROR;
+      }
+      $$ = operator_formula(TWEAK_NEXT, $2, nullptr);
+    }
   | formula TAND formula { $$ = chain_formula(TAND, $1, $3); }
   | formula TOR formula { $$ = chain_formula(TOR, $1, $3); }
   | formula TXOR formula { $$ = operator_formula(TNOT, operator_formula(TIFF, $1, $3), nullptr); }
@@ -109,6 +123,8 @@ formula
   | formula TUNLESS formula { $$ = operator_formula(TUNLESS, $1, $3); }
   | formula TRELEASE formula { $$ = release_node(TUNLESS, $1, $3); }
   | formula TSTRONG_RELEASE formula { $$ = release_node(TUNTIL, $1, $3); }
+  | formula TSINCE formula { $$ = operator_formula(TSINCE, $1, $3); }
+  | formula TTRIGGERED formula { $$ = operator_formula(TTRIGGERED, $1, $3); }
   ;
 
 %%

@@ -74,11 +74,12 @@ static bool is_operand(const tree *occurrence, const tree *parent) {
 static void falsity_in_place(tree *, tree *parent) { constant_in_place(parent, FALSE_INDEX); }
 static void truth_in_place(tree *, tree *parent) { constant_in_place(parent, TRUE_INDEX); }
 
-// The until loses its left operand, the occurrence, and becomes ◇ of its
-// right one.
-static void until_to_sometime(tree *occurrence, tree *parent) {
+// The binary parent loses its left operand, the occurrence, and becomes the
+// one-operand operator `unary` over its right one.
+template <uint32_t unary>
+static void left_gives_way(tree *occurrence, tree *parent) {
   parent->first = delete_tree(occurrence);
-  parent->op = TSOMETIME;
+  parent->op = unary;
   parent->first = parent->second;
   parent->second = nullptr;
   rewritten(parent);
@@ -94,6 +95,9 @@ static void negate_antecedent(tree *occurrence, tree *parent) {
   rewritten(parent);
   numsimp++;
 }
+
+// The occurrence changes nothing: no law rewrites the parent.
+static void stays(tree *, tree *) {}
 
 // The unless loses its right operand, the occurrence, and becomes □ of its
 // left one.
@@ -137,7 +141,23 @@ static const propagation_rule truth_rules[] = {
   // φ U ⊤ = ⊤
   {TUNTIL, standing::second, constant_by_replacement},
   // ⊤ U ψ = ◇ψ
-  {TUNTIL, standing::first, until_to_sometime},
+  {TUNTIL, standing::first, left_gives_way<TSOMETIME>},
+  // Y⊤ stays: it is false at the first position
+  {TYESTERDAY, standing::operand, stays},
+  // Z⊤ = ⊤
+  {TWEAK_YESTERDAY, standing::operand, constant_by_replacement},
+  // O⊤ = ⊤
+  {TONCE, standing::operand, constant_by_replacement},
+  // H⊤ = ⊤
+  {THISTORICALLY, standing::operand, constant_by_replacement},
+  // φ S ⊤ = ⊤
+  {TSINCE, standing::second, constant_by_replacement},
+  // ⊤ S ψ = Oψ
+  {TSINCE, standing::first, left_gives_way<TONCE>},
+  // φ T ⊤ = ⊤
+  {TTRIGGERED, standing::second, constant_by_replacement},
+  // ⊤ T ψ = ψ
+  {TTRIGGERED, standing::first, replace_by_second},
 };
 
 static const propagation_rule falsity_rules[] = {
@@ -165,6 +185,22 @@ static const propagation_rule falsity_rules[] = {
   {TUNLESS, standing::second, unless_to_always},
   // ⊥ W ψ = ψ
   {TUNLESS, standing::first, replace_by_second},
+  // Y⊥ = ⊥
+  {TYESTERDAY, standing::operand, constant_by_replacement},
+  // Z⊥ stays: it holds at the first position
+  {TWEAK_YESTERDAY, standing::operand, stays},
+  // O⊥ = ⊥
+  {TONCE, standing::operand, constant_by_replacement},
+  // H⊥ = ⊥
+  {THISTORICALLY, standing::operand, constant_by_replacement},
+  // φ S ⊥ = ⊥
+  {TSINCE, standing::second, constant_by_replacement},
+  // ⊥ S ψ = ψ
+  {TSINCE, standing::first, replace_by_second},
+  // φ T ⊥ = ⊥
+  {TTRIGGERED, standing::second, constant_by_replacement},
+  // ⊥ T ψ = Hψ
+  {TTRIGGERED, standing::first, left_gives_way<THISTORICALLY>},
 };
 
 static bool stands(standing where, const tree *occurrence, const tree *parent) {

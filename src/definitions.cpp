@@ -21,7 +21,7 @@ std::vector<definition_note> *definition_log = nullptr;
 static std::vector<tree *> waiting;
 
 static uint32_t take_defined_symbol(tree *meaning) {
-  uint32_t symbol = take_defined_proposition();
+  uint32_t symbol = take_preprocessing_proposition();
   if (definition_log) definition_log->push_back({symbol, copy_tree(meaning, 0)});
   return symbol;
 }

@@ -71,6 +71,13 @@ static void simp_touch(tree *node) {
 
 void simp_round_starts() { marks_made = true; }
 
+void forget_rounds() {
+  forget_list_order();
+  forget_constant_cells();
+  changed_operands.clear();
+  marks_made = false;
+}
+
 void simp_forget(tree *root) {
   changed_operands.clear();
   if (!marks_made) return;

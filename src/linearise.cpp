@@ -61,12 +61,8 @@ tree *linearise(tree *node, int polarity) {
     case TIFF:
       expand_iff(node, polarity);
       break;
-    case TNOT:
-    case TIMPLY:
-      node->first = linearise(node->first, -polarity);
-      break;
     default:
-      node->first = linearise(node->first, polarity);
+      node->first = linearise(node->first, first_polarity(node->op, polarity));
       break;
   }
   node->second = linearise(node->second, polarity);

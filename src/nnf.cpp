@@ -3,16 +3,8 @@
 #include "sepnf.h"
 
 uint32_t neg_op(uint32_t op) {
-  switch (op) {
-    case TAND: return TOR;
-    case TOR: return TAND;
-    case TNEXT: return TNEXT;
-    case TALWAYS: return TSOMETIME;
-    case TSOMETIME: return TALWAYS;
-    case TUNTIL: return TUNLESS;
-    case TUNLESS: return TUNTIL;
-    default: return 0;
-  }
+  const operator_facts *row = operator_row(op);
+  return row ? row->dual : 0;
 }
 
 // The rewrites below that change a node's shape stay out of line: get_nnf
@@ -66,6 +58,15 @@ uint32_t neg_op(uint32_t op) {
   free_node(chi);
 }
 
+// ¬(φ ∘ ψ) becomes ¬φ ∘′ ¬ψ for an operator ∘ whose dual ∘′ takes each
+// operand once; the node takes the dual and the operands their negations.
+[[gnu::noinline]] static void push_through_binary(tree *node, tree *chi) {
+  node->op = neg_op(chi->op);
+  node->first = create_tree(TNOT, chi->first, nullptr, nullptr);
+  node->second = create_tree(TNOT, chi->second, nullptr, nullptr);
+  free_node(chi);
+}
+
 // ¬(φ → ψ) becomes φ ∧ ¬ψ.
 [[gnu::noinline]] static void negate_implication(tree *node, tree *chi) {
   tree *not_psi = create_tree(TNOT, chi->second, nullptr, nullptr);
@@ -107,16 +108,24 @@ uint32_t neg_op(uint32_t op) {
 static bool reshape_negation(tree *node) {
   tree *chi = node->first;
   if (!chi) return false;
-  switch (chi->op) {
-    case CONSTANT: negate_constant(node, chi); return true;
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME: push_through_unary(node, chi); return true;
-    case TAND:
-    case TOR: de_morgan(node, chi); return true;
-    case TUNTIL:
-    case TUNLESS: negate_eventuality(node, chi); return true;
-    case TIMPLY: negate_implication(node, chi); return true;
+  if (chi->op == CONSTANT) {
+    negate_constant(node, chi);
+    return true;
+  }
+  if (chi->op == TIMPLY) {
+    negate_implication(node, chi);
+    return true;
+  }
+  if (!neg_op(chi->op)) return false;
+  switch (arity_of(chi->op)) {
+    case UNARY: push_through_unary(node, chi); return true;
+    case LIST: de_morgan(node, chi); return true;
+    case BINARY:
+      if (copies_operand(chi->op))
+        negate_eventuality(node, chi);
+      else
+        push_through_binary(node, chi);
+      return true;
     default: return false;
   }
 }
@@ -137,26 +146,27 @@ static bool reshape_negation(tree *node) {
   }
 }
 
+// Whether negation normal form keeps nodes of the operator: leaves, not,
+// and, or and the temporal operators. Reshaping removes implications; a
+// double implication is linearisation's to remove.
+static bool kept_in_nnf(uint32_t op) {
+  if (op == CONSTANT || op == PROPOSITION) return true;
+  const operator_arity arity = arity_of(op);
+  return op == TNOT || arity == LIST || (arity != LEAF && time_of(op) != BOOLEAN);
+}
+
 // Normalises the operands of a node that keeps its shape.
 static void descend(tree *node, int p) {
-  switch (node->op) {
-    case CONSTANT:
-    case PROPOSITION: return;
-    case TNOT:
-      if (node->first) node->first = get_nnf(node->first, -p);
-      return;
-    case TAND:
-    case TOR: nnf_operands(node->operands, p); return;
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME: node->first = get_nnf(node->first, p); return;
-    case TUNTIL:
-    case TUNLESS:
-      node->first = get_nnf(node->first, p);
-      node->second = get_nnf(node->second, p);
-      return;
-    default: printf("\n Unknow Operator. In NNF. %u", node->op); return;
+  if (!kept_in_nnf(node->op)) {
+    printf("\n Unknow Operator. In NNF. %u", node->op);
+    return;
   }
+  if (arity_of(node->op) == LIST) {
+    nnf_operands(node->operands, p);
+    return;
+  }
+  node->first = get_nnf(node->first, first_polarity(node->op, p));
+  node->second = get_nnf(node->second, p);
 }
 
 tree *get_nnf(tree *node, int polarity) {

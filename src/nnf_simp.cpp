@@ -113,12 +113,17 @@ static bool always_unless(const tree *node) { return operand_is(node, TUNLESS); 
 
 // ◇(φ U ψ) = ◇◇ψ, which the next pass folds to ◇ψ.
 static bool sometime_until(const tree *node) { return operand_is(node, TUNTIL); }
-[[gnu::noinline]] static bool until_to_sometime_operand(tree *node) {
+// O(φ S ψ) = OOψ, which the next pass folds to Oψ.
+static bool once_since(const tree *node) { return operand_is(node, TSINCE); }
+// The binary operand loses its left operand and becomes `unary` over its
+// right one.
+template <uint32_t unary>
+[[gnu::noinline]] static bool operand_to_unary_of_right(tree *node) {
   tree *operand = node->first;
   delete_tree(operand->first);
   operand->first = operand->second;
   operand->second = nullptr;
-  operand->op = TSOMETIME;
+  operand->op = unary;
   unmark(operand);
   numsimp++;
   return true;
@@ -141,15 +146,22 @@ static bool complementary_operands(const tree *node) {
   return true;
 }
 
-// φ U ◇ψ = ◇ψ
-static bool until_sometime(const tree *node) {
-  return binary(node) && node->second->op == TSOMETIME;
-}
+// Whether the right operand of a binary node has operator `op`.
+static bool right_is(const tree *node, uint16_t op) { return binary(node) && node->second->op == op; }
 
-// φ U ¬φ = ◇¬φ and ¬ψ U ψ = ◇ψ
-[[gnu::noinline]] static bool until_to_sometime(tree *node) {
+// φ U ◇ψ = ◇ψ
+static bool until_sometime(const tree *node) { return right_is(node, TSOMETIME); }
+// φ S Oψ = Oψ
+static bool since_once(const tree *node) { return right_is(node, TONCE); }
+// φ T Hψ = Hψ
+static bool triggered_historically(const tree *node) { return right_is(node, THISTORICALLY); }
+
+// The binary node loses its left operand and becomes `unary` over its right
+// one: φ U ¬φ = ◇¬φ and ¬ψ U ψ = ◇ψ, and their mirrors.
+template <uint32_t unary>
+[[gnu::noinline]] static bool to_unary_of_right(tree *node) {
   delete_tree(node->first);
-  node->op = TSOMETIME;
+  node->op = unary;
   node->first = node->second;
   node->second = nullptr;
   numsimp++;
@@ -200,7 +212,7 @@ static constexpr simp_rule sometime_rules[] = {
     // ◇□◇φ = □◇φ
     {sometime_always_sometime, operand_takes_place},
     // ◇(φ U ψ) = ◇◇ψ
-    {sometime_until, until_to_sometime_operand},
+    {sometime_until, operand_to_unary_of_right<TSOMETIME>},
 };
 static constexpr simp_rule until_rules[] = {
     // φ U φ = φ
@@ -208,7 +220,7 @@ static constexpr simp_rule until_rules[] = {
     // φ U ◇ψ = ◇ψ
     {until_sometime, right_takes_place},
     // φ U ¬φ = ◇¬φ, ¬ψ U ψ = ◇ψ
-    {complementary_operands, until_to_sometime},
+    {complementary_operands, to_unary_of_right<TSOMETIME>},
 };
 static constexpr simp_rule unless_rules[] = {
     // φ W φ = φ
@@ -217,6 +229,48 @@ static constexpr simp_rule unless_rules[] = {
     {complementary_operands, to_truth},
     // □φ W ψ = □φ ∨ ψ
     {unless_of_always, unless_to_or_node},
+};
+
+// The past operators mirror the future ones over the finite past: H and O
+// as □ and ◇, S as U, and T, the dual of S, as the dual of U.
+// OOφ = Oφ
+static bool once_once(const tree *node) { return operand_is(node, TONCE); }
+// OHOφ = HOφ: both say that φ held at the first position
+static bool once_historically_once(const tree *node) { return operand_is(node, THISTORICALLY, TONCE); }
+// HHφ = Hφ
+static bool historically_historically(const tree *node) { return operand_is(node, THISTORICALLY); }
+// HOHφ = OHφ: both say that φ held at the first position
+static bool historically_once_historically(const tree *node) { return operand_is(node, TONCE, THISTORICALLY); }
+
+static constexpr simp_rule once_rules[] = {
+    // OOφ = Oφ
+    {once_once, operand_takes_place},
+    // OHOφ = HOφ
+    {once_historically_once, operand_takes_place},
+    // O(φ S ψ) = OOψ
+    {once_since, operand_to_unary_of_right<TONCE>},
+};
+static constexpr simp_rule historically_rules[] = {
+    // HHφ = Hφ
+    {historically_historically, operand_takes_place},
+    // HOHφ = OHφ
+    {historically_once_historically, operand_takes_place},
+};
+static constexpr simp_rule since_rules[] = {
+    // φ S φ = φ
+    {same_operands, right_takes_place},
+    // φ S Oψ = Oψ
+    {since_once, right_takes_place},
+    // φ S ¬φ = O¬φ, ¬ψ S ψ = Oψ
+    {complementary_operands, to_unary_of_right<TONCE>},
+};
+static constexpr simp_rule triggered_rules[] = {
+    // φ T φ = φ
+    {same_operands, right_takes_place},
+    // φ T Hψ = Hψ
+    {triggered_historically, right_takes_place},
+    // φ T ¬φ = H¬φ, ¬ψ T ψ = Hψ
+    {complementary_operands, to_unary_of_right<THISTORICALLY>},
 };
 
 // The row of the first rule of `rules` that applies to the node, or the
@@ -254,6 +308,9 @@ struct operator_rules {
 template <const auto &rules>
 constexpr operator_rules rules_entry{rules, apply_first<rules>, none_applies<rules>};
 
+// An operator without laws of its own (Y, Z): nothing applies.
+constexpr operator_rules no_rules{{}, [](tree *) { return false; }, [](const tree *) { return true; }};
+
 static const operator_rules *rules_for(uint32_t op) {
   switch (op) {
     case TNOT: return &rules_entry<not_rules>;
@@ -263,6 +320,12 @@ static const operator_rules *rules_for(uint32_t op) {
     case TSOMETIME: return &rules_entry<sometime_rules>;
     case TUNTIL: return &rules_entry<until_rules>;
     case TUNLESS: return &rules_entry<unless_rules>;
+    case TONCE: return &rules_entry<once_rules>;
+    case THISTORICALLY: return &rules_entry<historically_rules>;
+    case TSINCE: return &rules_entry<since_rules>;
+    case TTRIGGERED: return &rules_entry<triggered_rules>;
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY: return &no_rules;
     default: return nullptr;
   }
 }
@@ -391,8 +454,7 @@ static void mark_finished(tree *node, int p) {
     else
       note_simplified(node, false);
   } else {
-    const int first_polarity = node->op == TNOT || node->op == TIMPLY ? -p : p;
-    note_simplified(node, rules_done(node) && settled_as(node->first, first_polarity) &&
+    note_simplified(node, rules_done(node) && settled_as(node->first, first_polarity(node->op, p)) &&
                               settled_as(node->second, p));
   }
 }
@@ -431,9 +493,15 @@ static tree *simplified(tree *node, int polarity) {
       case TIMPLY: again = simp_imply(node, polarity); break;
       case TNEXT: again = simp_next(node, polarity); break;
       case TALWAYS:
-      case TSOMETIME: again = simp_unary(node, polarity); break;
+      case TSOMETIME:
+      case TYESTERDAY:
+      case TWEAK_YESTERDAY:
+      case TONCE:
+      case THISTORICALLY: again = simp_unary(node, polarity); break;
       case TUNTIL:
-      case TUNLESS: again = simp_binary(node, polarity); break;
+      case TUNLESS:
+      case TSINCE:
+      case TTRIGGERED: again = simp_binary(node, polarity); break;
       default: break;
     }
     if (!again) return finish_node(node);

@@ -38,31 +38,29 @@ void print_short() {
   printf("\n\n Statistics:\n");
   printf("\n Number of propositional symbols (original): %u", numprops - FIRST_INPUT_INDEX);
   printf("\n Number of propositional symbols (after simplification): %u", numpropsple);
-  // Only once the translation has begun does next_fresh_index reach numprops.
-  if (next_fresh_index >= numprops)
+  // Only once the translation has begun does numtemp reach numprops.
+  if (numtemp >= numprops)
     printf("\n Number of propositional symbols (introduced by renaming) %u",
-           next_fresh_index - numprops);
+           numtemp - numprops);
   printf("\n Number of simplification steps: %u", numsimp);
   printf("\n Occurrences of pure literals removed by early PLE: %u\n", numple);
 }
 
 void print_really_short() {
   printf("Stats: %u, %u, %u, %u, %u\n", numprops - FIRST_INPUT_INDEX, numpropsple,
-         next_fresh_index - numprops, numple, numsimp);
+         numtemp - numprops, numple, numsimp);
+}
+
+// Whether the operator has a word in the clause text.
+static bool written_in_clauses(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row && row->in_clauses;
 }
 
 const char *op_name(uint32_t op) {
-  switch (op) {
-    case TNOT: return "not";
-    case TAND: return "and";
-    case TOR: return "or";
-    case TNEXT: return "next";
-    case TALWAYS: return "always";
-    case TSOMETIME: return "sometime";
-    default:
-      printf("%s OP: %u", ERROR_WORD, op);
-      return ERROR_WORD;
-  }
+  if (written_in_clauses(op)) return operator_row(op)->word;
+  printf("%s OP: %u", ERROR_WORD, op);
+  return ERROR_WORD;
 }
 
 // The translation leaves a trivially true clause as always(or([true, ...])).
@@ -128,12 +126,7 @@ void put_number(text_buffer *out, uint32_t n) {
 // The operator's name; an unknown operator's report on standard output
 // comes after the text written before it.
 void put_op_name(text_buffer *out, uint32_t op) {
-  switch (op) {
-    case TNOT: case TAND: case TOR: case TNEXT: case TALWAYS: case TSOMETIME:
-      break;
-    default:
-      flush_text(out);
-  }
+  if (!written_in_clauses(op)) flush_text(out);
   put_text(out, op_name(op));
 }
 
@@ -178,26 +171,19 @@ void put_operand_list(text_buffer *out, const formulalist *operands) {
 int put_formula(text_buffer *out, const tree *t) {
   if (!t) return 1;
   if (is_true_always_clause(t)) return 0;
-  switch (t->op) {
-    case CONSTANT:
-    case PROPOSITION:
-      put_symbol(out, t);
-      return 1;
-    case TNOT:
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME:
-      put_opening(out, t->op);
-      put_formula(out, t->first);
-      put_char(out, ')');
-      return 1;
-    default:
-      put_op_name(out, t->op);
-      put_bytes(out, "([", 2);
-      put_operand_list(out, t->operands);
-      put_bytes(out, "])", 2);
-      return 1;
+  if (t->op == CONSTANT || t->op == PROPOSITION) {
+    put_symbol(out, t);
+  } else if (written_in_clauses(t->op) && arity_of(t->op) == UNARY) {
+    put_opening(out, t->op);
+    put_formula(out, t->first);
+    put_char(out, ')');
+  } else {
+    put_op_name(out, t->op);
+    put_bytes(out, "([", 2);
+    put_operand_list(out, t->operands);
+    put_bytes(out, "])", 2);
   }
+  return 1;
 }
 
 // A literal word of the compact clause set, as put_formula writes the tree

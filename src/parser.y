@@ -31,15 +31,17 @@ struct tree;
 %token <name> NAME
 %token TNOT TAND TOR TIMPLY TIFF TONLYIF TNEXT TALWAYS TSOMETIME TUNTIL TUNLESS
 %token LEFT_BRACKET RIGHT_BRACKET TCOMMA
+%token TYESTERDAY TWEAK_YESTERDAY TSINCE TTRIGGERED TONCE THISTORICALLY
+%token TWEAK_NEXT
 
 %type <formula> formula unary_formula binary_formula n_ary_formula
 
 %destructor { free($$); } <name>
 %destructor { discard_formula($$); } <formula>
 
-%right TIMPLY TIFF TONLYIF TUNTIL TUNLESS
+%right TIMPLY TIFF TONLYIF TUNTIL TUNLESS TSINCE TTRIGGERED
 %right TAND TOR
-%precedence TNOT TNEXT TALWAYS TSOMETIME
+%precedence TNOT TNEXT TALWAYS TSOMETIME TYESTERDAY TWEAK_YESTERDAY TONCE THISTORICALLY TWEAK_NEXT
 
 %%
 
@@ -63,6 +65,8 @@ binary_formula
   | formula TIMPLY formula { $$ = operator_formula(TIMPLY, $1, $3); }
   | formula TONLYIF formula { $$ = operator_formula(TIMPLY, $3, $1); }
   | formula TIFF formula { $$ = operator_formula(TIFF, $1, $3); }
+  | formula TSINCE formula { $$ = operator_formula(TSINCE, $1, $3); }
+  | formula TTRIGGERED formula { $$ = operator_formula(TTRIGGERED, $1, $3); }
   ;
 
 unary_formula
@@ -70,6 +74,18 @@ unary_formula
   | TALWAYS formula { $$ = operator_formula(TALWAYS, $2, nullptr); }
   | TNEXT formula { $$ = operator_formula(TNEXT, $2, nullptr); }
   | TSOMETIME formula { $$ = operator_formula(TSOMETIME, $2, nullptr); }
+  | TYESTERDAY formula { $$ = operator_formula(TYESTERDAY, $2, nullptr); }
+  | TWEAK_YESTERDAY formula { $$ = operator_formula(TWEAK_YESTERDAY, $2, nullptr); }
+  | TONCE formula { $$ = operator_formula(TONCE, $2, nullptr); }
+  | THISTORICALLY formula { $$ = operator_formula(THISTORICALLY, $2, nullptr); }
+  | TWEAK_NEXT formula {
+      if (!finite_traces) {
+        weak_next_error();
+        discard_formula($2);
+        YYERROR;
+      }
+      $$ = operator_formula(TWEAK_NEXT, $2, nullptr);
+    }
   ;
 
 n_ary_formula

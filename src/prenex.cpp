@@ -314,6 +314,16 @@ tree *get_prenex(tree *node) {
       node->second = get_prenex(node->second);
       if (node->first->op == TNEXT && node->second->op == TNEXT) pull_next_out(node);
       return finish_node(node);
+    // Past operators: nothing moves across them.
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY:
+    case TONCE:
+    case THISTORICALLY:
+    case TSINCE:
+    case TTRIGGERED:
+      node->first = get_prenex(node->first);
+      node->second = get_prenex(node->second);
+      return finish_node(node);
     case TAND:
     case TOR:
       return prenex_list(node);

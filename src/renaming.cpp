@@ -2,7 +2,7 @@
 // the reuse and strong modes share one proposition between equal subformulas.
 #include "sepnf.h"
 
-static int fresh_proposition() { return static_cast<int>(take_fresh_proposition()); }
+static int fresh_proposition() { return static_cast<int>(take_translation_proposition()); }
 
 // The definition □(x → φ), put in front of the list.
 void add_definition(int symbol, tree *formula, formulalist **list) {
@@ -53,7 +53,7 @@ ren_entry *find_ren_entry(uint32_t op, uint32_t index) { return find_entry(key_o
 
 // A table that cannot grow ends the process with status 255 and no message.
 static ren_entry *add_entry(const table_key &key) {
-  if (!make_room(entries)) exit(255);
+  if (!make_room(entries)) end_run(255);
   renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr});
   fill_slot(entries, find_key(key), key.hash, renaming_table.size() - 1);
   return &renaming_table.back();
@@ -99,7 +99,8 @@ static bool pay_for_negation(uint64_t cost) {
 }
 
 // A formula is reversible when it is in negation normal form over
-// propositions, negated propositions, and, or, next, always and sometime,
+// propositions, negated propositions, and, or, and the one-operand operators
+// whose negation moves onto their operand (next, always, sometime, ...),
 // with every hash current. The negation normal form of its negation swaps
 // each operator with its dual, a proposition with its negation, and keeps
 // every operand list in its order; negating that again gives back the
@@ -115,11 +116,12 @@ static bool has_reversible_shape(const tree *t) {
     case PROPOSITION: return is_bare_leaf(t, t->index);
     case TNOT:
       return t->first && is_bare_leaf(t->first, t->first->index) && !t->second && !t->operands;
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME: return t->first && !t->second && !t->operands;
-    case TAND:
-    case TOR: return !t->first && !t->second && t->operands;
+    default: break;
+  }
+  if (!neg_op(t->op)) return false;
+  switch (arity_of(t->op)) {
+    case UNARY: return t->first && !t->second && !t->operands;
+    case LIST: return !t->first && !t->second && t->operands;
     default: return false;
   }
 }
@@ -198,7 +200,7 @@ static uint32_t survey_operands(const tree *t, survey *s) {
 static uint32_t survey_node(const tree *t, survey *s) {
   if (s->nodes >= s->limit) return 0;
   s->nodes++;
-  if (t->op == TUNTIL || t->op == TUNLESS) s->has_until = true;
+  if (copies_operand(t->op)) s->has_until = true;
   if (!has_reversible_shape(t)) s->reversible = false;
   if (t->op == PROPOSITION) {
     s->propositions++;

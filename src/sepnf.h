@@ -13,27 +13,136 @@
 
 #include <uthash.h>
 
-// Operator codes: a node's `op`, the translator's own numbering, which the
-// grammars map their tokens to. Reports print these numbers, and a node's
-// structural hash starts with its code's (see op_hash), so a code never
-// changes; a new operator takes the number after LAST_OPERATOR and becomes
-// the new LAST_OPERATOR.
+// The operators, one row each: every fact of an operator that more than one
+// pass needs, from which the operator codes, the trace labels, the words of
+// the clause text, the duals of negation normal form and the spellings the
+// tests and the fuzzing dictionary use all come. A row is
+//   OPERATOR(name, code, arity, time, flips_first, label, word, in_clauses,
+//            dual, copies, native, common)
+// name, code   the operator's constant and its number. Reports print the
+//              numbers, and a node's structural hash starts with its code's
+//              (see op_hash), so a code never changes; a new operator takes
+//              the number after the last row.
+// arity        UNARY (operand in `first`), BINARY (`first` and `second`) or
+//              LIST (an operand list, flattened and sorted).
+// time         BOOLEAN, FUTURE or PAST: where the operator looks.
+// flips_first  the first operand has the opposite polarity (negation, the
+//              antecedent of an implication).
+// label        the node's name in the traces of the tree; null for a token
+//              that never becomes a node.
+// word         the operator's name in prefix text; the clause text uses it
+//              where `in_clauses` holds.
+// dual         the operator of the negation normal form of its negation, the
+//              negation moved onto the operands; 0 where negation normal
+//              form rewrites the operator some other way.
+// copies       a rule writes one of its operands twice: linearisation (a
+//              double implication) or negation normal form (a negated until
+//              or unless, whose dual takes the right operand twice).
+// native, common  the spellings each syntax reads, separated by blanks; the
+//              native syntax reads its words in any mixture of case.
+#define SEPNF_OPERATORS(OPERATOR)                                                                   \
+  OPERATOR(TNOT, 261, UNARY, BOOLEAN, true, "NEGATION", "not", true, 0, false, "! ~ - not neg", "! ~") \
+  OPERATOR(TAND, 262, LIST, BOOLEAN, false, "CONJUNCTION", "and", true, TOR, false, "& ^ and",     \
+           "& && /\\")                                                                              \
+  OPERATOR(TOR, 263, LIST, BOOLEAN, false, "DISJUNCTION", "or", true, TAND, false, "| + v V or",   \
+           "| || \\/")                                                                              \
+  OPERATOR(TIMPLY, 264, BINARY, BOOLEAN, true, "IMPLICATION", "imply", false, 0, false,            \
+           "-> => imp imply implies", "-> => -->")                                                  \
+  OPERATOR(TIFF, 265, BINARY, BOOLEAN, false, "DOUBLE IMPLICATION", "iff", false, 0, true,         \
+           "<-> <=> iff", "<-> <=> <-->")                                                           \
+  OPERATOR(TONLYIF, 266, BINARY, BOOLEAN, false, nullptr, "onlyif", false, 0, false,               \
+           "<- <= onlyif", "")                                                                      \
+  OPERATOR(TNEXT, 267, UNARY, FUTURE, false, "NEXT", "next", true, TNEXT, false, "O next", "X")    \
+  OPERATOR(TALWAYS, 268, UNARY, FUTURE, false, "ALWAYS", "always", true, TSOMETIME, false,         \
+           "[] always", "G []")                                                                     \
+  OPERATOR(TSOMETIME, 269, UNARY, FUTURE, false, "SOMETIME", "sometime", true, TALWAYS, false,     \
+           "<> sometime", "F <>")                                                                   \
+  OPERATOR(TUNTIL, 270, BINARY, FUTURE, false, "UNTIL", "until", false, TUNLESS, true, "U until", \
+           "U")                                                                                     \
+  OPERATOR(TUNLESS, 271, BINARY, FUTURE, false, "UNLESS", "unless", false, TUNTIL, true,          \
+           "W unless", "W")                                                                         \
+  OPERATOR(TYESTERDAY, 272, UNARY, PAST, false, "YESTERDAY", "yesterday", false, TWEAK_YESTERDAY,  \
+           false, "yesterday", "Y")                                                                 \
+  OPERATOR(TWEAK_YESTERDAY, 273, UNARY, PAST, false, "WEAK YESTERDAY", "wyesterday", false,        \
+           TYESTERDAY, false, "wyesterday", "Z")                                                    \
+  OPERATOR(TSINCE, 274, BINARY, PAST, false, "SINCE", "since", false, TTRIGGERED, false, "since",  \
+           "S")                                                                                     \
+  OPERATOR(TTRIGGERED, 275, BINARY, PAST, false, "TRIGGERED", "triggered", false, TSINCE, false,   \
+           "triggered", "T")                                                                        \
+  OPERATOR(TONCE, 276, UNARY, PAST, false, "ONCE", "once", false, THISTORICALLY, false, "once",    \
+           "O")                                                                                     \
+  OPERATOR(THISTORICALLY, 277, UNARY, PAST, false, "HISTORICALLY", "historically", false, TONCE,   \
+           false, "historically", "H")                                                              \
+  OPERATOR(TWEAK_NEXT, 278, UNARY, FUTURE, false, "WEAK NEXT", "wnext", false, TNEXT, false,       \
+           "wnext", "wX")
+
+enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
+enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };
+
+// Operator codes: a node's `op`. The grammars map their tokens to them.
 enum operator_code : uint32_t {
   CONSTANT = 0,
   PROPOSITION = 1,
-  TNOT = 261,
-  TAND = 262,
-  TOR = 263,
-  TIMPLY = 264,
-  TIFF = 265,
-  TONLYIF = 266,
-  TNEXT = 267,
-  TALWAYS = 268,
-  TSOMETIME = 269,
-  TUNTIL = 270,
-  TUNLESS = 271,
-  LAST_OPERATOR = TUNLESS,
+#define SEPNF_OPERATOR_CODE(name, code, ...) name = code,
+  SEPNF_OPERATORS(SEPNF_OPERATOR_CODE)
+#undef SEPNF_OPERATOR_CODE
 };
+
+struct operator_facts {
+  uint32_t code;
+  const char *name;
+  operator_arity arity;
+  operator_time time;
+  bool flips_first;
+  const char *label;
+  const char *word;
+  bool in_clauses;
+  uint32_t dual;
+  bool copies;
+  const char *native;
+  const char *common;
+};
+
+// The rows in code order; the codes follow each other from the first.
+inline constexpr operator_facts operator_table[] = {
+#define SEPNF_OPERATOR_FACTS(name, code, arity, time, flips, label, word, in_clauses, dual, copies, \
+                             native, common)                                                      \
+  {code, #name, arity, time, flips, label, word, in_clauses, dual, copies, native, common},
+    SEPNF_OPERATORS(SEPNF_OPERATOR_FACTS)
+#undef SEPNF_OPERATOR_FACTS
+};
+inline constexpr uint32_t FIRST_OPERATOR = TNOT;
+inline constexpr uint32_t LAST_OPERATOR = FIRST_OPERATOR + std::size(operator_table) - 1;
+static_assert([] {
+  for (uint32_t i = 0; i < std::size(operator_table); i++)
+    if (operator_table[i].code != FIRST_OPERATOR + i) return false;
+  return true;
+}());
+
+// The row of an operator code; null for a leaf or a code no row has.
+constexpr const operator_facts *operator_row(uint32_t op) {
+  return op >= FIRST_OPERATOR && op <= LAST_OPERATOR ? &operator_table[op - FIRST_OPERATOR] : nullptr;
+}
+// Where a node keeps its operands: LEAF for constants, propositions and
+// codes without a row.
+constexpr operator_arity arity_of(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row ? row->arity : LEAF;
+}
+constexpr operator_time time_of(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row ? row->time : BOOLEAN;
+}
+// The polarity of the first operand of a node of polarity p.
+constexpr int first_polarity(uint32_t op, int p) {
+  const operator_facts *row = operator_row(op);
+  return row && row->flips_first ? -p : p;
+}
+// Whether a rule writes an operand of the operator twice.
+constexpr bool copies_operand(uint32_t op) {
+  const operator_facts *row = operator_row(op);
+  return row && row->copies;
+}
 
 // Symbol indexes: the constants true and false, then the input names in order
 // of first appearance from FIRST_INPUT_INDEX on, then the start proposition
@@ -49,7 +158,8 @@ struct position;
 // leaves the symbol table alone). `parent`, a head cell's `owner`, `pos` and a
 // position cell's `node` are back links and own nothing. A pass frees what it
 // removes; what a run keeps (the tree in `root`, the symbol table, the
-// renaming table, the clause list) lives until exit and is not freed.
+// renaming table, the clause list) lives until exit and is not freed, or,
+// between the formulas of a list, until reset_run and release_records.
 //
 // The translation to clauses shares subtrees instead of copying them:
 //  - a pending formula □(A → B) owns its two top nodes and A, but B may lie in
@@ -220,6 +330,7 @@ enum option_trial : uint32_t {
   SETTING(reuse_renaming, 0)                                                                      \
   SETTING(strong_renaming, 0)                                                                     \
   SETTING(define_copies, 0)                                                                       \
+  SETTING(finite_traces, 0)                                                                       \
   VALUE("-f", NOT_FUZZED, "  -f TEXT            the formula is TEXT\n", take_formula_text)        \
   VALUE("-i", NOT_FUZZED, "  -i FILE            read the formula from FILE\n", take_input_file)   \
   VALUE("-F", NOT_FUZZED,                                                                         \
@@ -257,6 +368,8 @@ enum option_trial : uint32_t {
   FLAG("-define", DRAWN_IN_ANY_SUBSET,                                                            \
        "  -define            name what a rule would copy: clause sets of linear size\n",          \
        define_copies = 1)                                                                         \
+  FLAG("-finite", DRAWN_IN_ANY_SUBSET,                                                            \
+       "  -finite            the formula is read over finite traces (LTLf)\n", finite_traces = 1)   \
   FLAG("-time_stamp", NOT_FUZZED, "  -time_stamp        stage reports end with the time of day\n", \
        time_stamp = 1)                                                                            \
   FLAG("-ppi_only", FUZZED, "  -ppi_only          stop after preprocessing; no clause set\n",     \
@@ -280,7 +393,7 @@ extern uint32_t numlines;
 extern uint32_t numcolumns;
 extern uint32_t numprops;
 extern uint32_t numpropsple;
-extern uint32_t next_fresh_index;  // the translation's next fresh proposition
+extern uint32_t numtemp;  // the translation's next fresh proposition
 extern uint32_t numsimp;
 extern uint32_t numple;
 extern uint32_t numprenex;
@@ -312,7 +425,20 @@ extern int32_t indent_step;
 #define SEPNF_ADDRESS_SANITIZER 0
 #endif
 
-// Allocation that never returns null: prints "Out of Memory" and exits 1.
+// Ends the run with the status: exits, unless a formula list's worker has
+// set `run_ending`, which hands the formula's status to the list and ends
+// the worker instead. Every failure that ends a run from within the
+// pipeline (lack of memory, a failed write) ends it here.
+[[noreturn]] void end_run(int status);
+extern void (*run_ending)(int status);
+// Puts every table, counter and record of a run back as they are when a
+// run starts, keeping the settings of the command line; between the
+// formulas of a list, once the pipeline has come back with a status.
+// Records that nothing frees on the way go with release_records.
+void reset_run();
+
+// Allocation that never returns null: prints "Out of Memory" and ends the
+// run with status 1.
 void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
 // Memory for a block of a few megabytes or more, freed with free().
@@ -388,7 +514,8 @@ char *copy_text(const char *text);
 //                                       back, and the next `take` returns
 //                                       the record released last; fresh
 //                                       records are carved in turn from
-//                                       large blocks that live until exit
+//                                       blocks that live until exit or
+//                                       release_records
 //   BLOCK(type, take, release, owner)   runs of items carved one after the
 //                                       other from the newest block, which a
 //                                       new block replaces when they do not
@@ -408,10 +535,11 @@ char *copy_text(const char *text);
   POOLED(described_negation, new_described_negation, free_described_negation,                    \
          "the renaming-table record before it, or its ren_entry")                                 \
   BLOCK(uint32_t, new_clause_words, give_back_clause_words,                                       \
-        "compact_set, until exit; give_back_clause_words returns the words taken last")           \
+        "compact_set, until exit or release_compact_set; give_back_clause_words returns the "     \
+        "words taken last")                                                                       \
   BLOCK(char, keep_name, drop_names,                                                              \
-        "the symbol table, as its entries' names; drop_names frees them all (release_name one "   \
-        "under AddressSanitizer)")
+        "the symbol table, as its entries' names; drop_names takes them all back (release_name "  \
+        "one under AddressSanitizer)")
 
 // The pooled kinds' functions, defined in memory.cpp from the same rows;
 // free_node also calls the hook below.
@@ -428,6 +556,14 @@ void give_back_clause_words(size_t count);
 char *keep_name(const char *name);
 void release_name(char *name);
 void drop_names();
+// Releases the clauses kept in compact_set, words and trees.
+void release_compact_set();
+// Every pooled record taken so far is free again, whoever held it: between
+// the formulas of a list, once reset_run has let go of the run's tables.
+// Under AddressSanitizer, only records taken since track_records are, and
+// each is freed.
+void release_records();
+void track_records();
 
 // Tables keyed by node address. A table that takes a node as a key calls
 // key_node with the function that makes it forget a node; free_node, which
@@ -575,13 +711,14 @@ void st_Delete();
 // Chooses the prefix of the fresh propositions once the input is read.
 void choose_fresh_prefix();
 // The one numbering of fresh propositions, each entered without a name: the
-// start proposition (index numprops), the propositions of definitions (right
-// after it), and the translation's (after those, from next_fresh_index on,
-// once start_translation_propositions has set it).
+// start proposition (index numprops), those that preprocessing adds (the
+// definitions' and the mark of finite traces, right after it), and the
+// translation's (after those, from numtemp on, once
+// start_translation_propositions has set it).
 uint32_t take_start_proposition();
-uint32_t take_defined_proposition();
+uint32_t take_preprocessing_proposition();
 void start_translation_propositions();
-uint32_t take_fresh_proposition();
+uint32_t take_translation_proposition();
 // The one watcher of the counts, if any (pure-literal elimination): the
 // symbol table calls `count_changed` whenever a proposition's positive or
 // negative count changes, and `emptied` when st_Delete has emptied the
@@ -658,28 +795,31 @@ int output_is_file_of(const output_file *out, int fd);
 // Gives the output its content: the clause set and ".", or nothing when
 // `clause_set` is null. A failed write or close ends the run with status 1.
 void write_output_file(output_file *out, tree *clause_set);
+// Closes a stream that no run wrote, and forgets the output.
+void close_output_file(output_file *out);
 
 // ---------------------------------------------------------------- formula lists
-// "-F": a list of formulas, one per line. Each formula is translated in a
-// process of its own, forked from the driver before anything is parsed, so
-// that it runs the one-formula pipeline exactly as a separate run would; the
-// driver relays each one's standard output and error in list order.
+// "-F": a list of formulas, one per line. Worker processes, forked from the
+// driver before anything is parsed, translate the formulas one after another
+// in process, each exactly as a separate run would, the state of the run
+// reset between them; the driver relays each formula's standard output and
+// error in list order.
 struct formula_list {
   int fd;                // the list; read with read(2) only, never through
-                         // stdio, whose exit() in a child would move the
+                         // stdio, whose exit() in a worker would move the
                          // shared file offset
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
-  int32_t jobs;          // formulas translated at a time
+  int32_t jobs;          // workers
   const syntax_reader *syntax;  // which lines hold no formula
 };
-// Translates `length` bytes at `text` in the child of one formula, writing
-// the clause set to `output` (a name from the pattern, "-", or null for no
-// output); ends the process.
-using translate_formula = void (*)(const char *text, size_t length, const char *output);
-// Translates every formula of the list, at most `jobs` at a time, and ends
-// the run: status 0 when every formula was translated, else the status of the
-// first that was not.
+// Translates `length` bytes at `text` as the run of that one formula would,
+// writing the clause set to `output` (a name from the pattern, "-", or null
+// for no output); returns the run's status, unless a failure ends the run
+// through end_run.
+using translate_formula = int (*)(const char *text, size_t length, const char *output);
+// Translates every formula of the list and ends the run: status 0 when every
+// formula was translated, else the status of the first that was not.
 [[noreturn]] void translate_list(const formula_list *list, translate_formula translate);
 
 // ---------------------------------------------------------------- preprocessing
@@ -722,6 +862,9 @@ void forget_order_of(tree *owner);
 void forget_list_order();
 void forget_constant_cells();
 void simp_forget(tree *root);
+// Everything known from one run to the next: the rounds of a new run start
+// from nothing.
+void forget_rounds();
 
 // The marks of the simplification (simp_marks). A node is settled in
 // polarity p when simplifying it again in that polarity would change nothing
@@ -795,6 +938,12 @@ tree *define_positive(tree *formula, int polarity);
 // The formula in conjunction with the definitions waiting, each first
 // brought into form by `settle` when one is given.
 tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *));
+
+// ---------------------------------------------------------------- finite traces
+// Under "-finite": the formula over finite traces as a formula over infinite
+// words, relativised to a fresh proposition that marks the trace (see
+// finite_traces.cpp).
+tree *relativise_to_finite(tree *formula);
 
 // ---------------------------------------------------------------- normal forms
 tree *get_nnf(tree *node, int polarity);

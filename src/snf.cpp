@@ -3,6 +3,8 @@
 // only clauses remain.
 #include "sepnf.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <utility>
 
 // ---------------------------------------------------------------- building
@@ -116,7 +118,7 @@ static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
   return result;
 }
 
-static tree *take_auxiliary() { return new_proposition(take_fresh_proposition(), 1); }
+static tree *take_auxiliary() { return new_proposition(take_translation_proposition(), 1); }
 
 // ---------------------------------------------------------------- rules
 
@@ -197,6 +199,114 @@ static void translate_until(tree *a, tree *b, formulalist **pending) {
   release_stand_in(psi, b->second);
 }
 
+// ---- past operators
+//
+// The past of a position is finite, so a past formula is the one solution of
+// its unfolding one step back (φ S ψ = ψ ∨ (φ ∧ Y(φ S ψ)), and so on), and
+// a proposition needs only the direction its positive occurrence asks for:
+// x → Yφ holds exactly when x is false at the first position and
+// □(φ ∨ ○¬x) holds, a step clause read backwards: x at a position needs φ
+// at the position before. The first position is the start proposition's,
+// which occurs positively only in the initial clause, so a model may keep it
+// false at every later position, and □(s → ¬x) says that x is false at the
+// first position. y is a new auxiliary proposition for the formula's
+// obligation at the position before: Y of the formula for S and O, which
+// fail before the first position, Z of it for T and H, which hold there.
+
+// A registered copy of the negation of `x`, a proposition or a constant.
+static tree *negation_copy(const tree *x) {
+  if (x->op == CONSTANT) {
+    tree *constant = create_tree(CONSTANT, nullptr, nullptr, nullptr);
+    constant->index = x->index == TRUE_INDEX ? FALSE_INDEX : TRUE_INDEX;
+    return constant;
+  }
+  return create_tree(TNOT, copy_tree(const_cast<tree *>(x), 1), nullptr, nullptr);
+}
+
+// ○¬x: x is false at the position after.
+static tree *next_negation(const tree *x) {
+  return create_tree(TNEXT, negation_copy(x), nullptr, nullptr);
+}
+
+// □(s → ¬x): x is false at the first position.
+static void false_at_start(const tree *x) {
+  tree *s = new_proposition(numprops, 1);
+  emit(always_implies(copy_tree(s, 1), negation_copy(x)));
+  free_node(s);
+}
+
+// □(l1 ∨ … ∨ ln ∨ ○¬x) over registered copies of the literals l, written
+// □(true → …).
+static void backward_step(std::initializer_list<const tree *> literals, const tree *x) {
+  formulalist *disjuncts = new_cell(next_negation(x), nullptr);
+  for (auto literal = std::rbegin(literals); literal != std::rend(literals); ++literal)
+    disjuncts = new_cell(copy_tree(const_cast<tree *>(*literal), 1), disjuncts);
+  tree *truth = create_tree(CONSTANT, nullptr, nullptr, nullptr);
+  emit(always_implies(truth, create_tree(TOR, nullptr, nullptr, disjuncts)));
+}
+
+// □(A → Yφ) emits □(s → ¬A) and □(φ′ ∨ ○¬A); □(A → Zφ) the second alone.
+static void translate_yesterday(tree *a, tree *b, formulalist **pending) {
+  tree *phi = renamed_unless_literal(b->first, pending);
+  if (b->op == TYESTERDAY) false_at_start(a);
+  backward_step({phi}, a);
+  release_stand_in(phi, b->first);
+}
+
+// □(A → Oφ) emits □(A → φ′ ∨ y), □(s → ¬y) and □(φ′ ∨ y ∨ ○¬y).
+static void translate_once(tree *a, tree *b, formulalist **pending) {
+  tree *phi = renamed_unless_literal(b->first, pending);
+  tree *y = take_auxiliary();
+  emit_pair(a, phi, y, false);
+  false_at_start(y);
+  backward_step({phi, y}, y);
+  free_node(y);
+  release_stand_in(phi, b->first);
+}
+
+// □(A → Hφ) emits □(A → φ′), □(A → y), □(φ′ ∨ ○¬y) and □(y ∨ ○¬y).
+static void translate_historically(tree *a, tree *b, formulalist **pending) {
+  tree *phi = renamed_unless_literal(b->first, pending);
+  tree *y = take_auxiliary();
+  emit(implication_clause(a, phi));
+  emit(implication_clause(a, y));
+  backward_step({phi}, y);
+  backward_step({y}, y);
+  free_node(y);
+  release_stand_in(phi, b->first);
+}
+
+// □(A → φ S ψ) emits □(A → φ′ ∨ ψ′), □(A → y ∨ ψ′), □(s → ¬y),
+// □(φ′ ∨ ψ′ ∨ ○¬y) and □(y ∨ ψ′ ∨ ○¬y).
+static void translate_since(tree *a, tree *b, formulalist **pending) {
+  tree *phi = renamed_unless_literal(b->first, pending);
+  tree *psi = renamed_unless_literal(b->second, pending);
+  tree *y = take_auxiliary();
+  emit_pair(a, phi, psi, false);
+  emit_pair(a, y, psi, false);
+  false_at_start(y);
+  backward_step({phi, psi}, y);
+  backward_step({y, psi}, y);
+  free_node(y);
+  release_stand_in(phi, b->first);
+  release_stand_in(psi, b->second);
+}
+
+// □(A → φ T ψ) emits □(A → ψ′), □(A → φ′ ∨ y), □(ψ′ ∨ ○¬y) and
+// □(φ′ ∨ y ∨ ○¬y).
+static void translate_triggered(tree *a, tree *b, formulalist **pending) {
+  tree *phi = renamed_unless_literal(b->first, pending);
+  tree *psi = renamed_unless_literal(b->second, pending);
+  tree *y = take_auxiliary();
+  emit(implication_clause(a, psi));
+  emit_pair(a, phi, y, false);
+  backward_step({psi}, y);
+  backward_step({phi, y}, y);
+  free_node(y);
+  release_stand_in(phi, b->first);
+  release_stand_in(psi, b->second);
+}
+
 // The rule for the consequent's operator. □(A → φ1 ∨ … ∨ φn) emits
 // □(A → l1 ∨ … ∨ ln), each φi a literal disjunct or renamed (see
 // renamed_disjuncts). Returns true when u itself joined the clauses.
@@ -229,6 +339,22 @@ static bool translate_rule(tree *u, formulalist **pending) {
     case TUNTIL:
     case TUNLESS:
       translate_until(a, b, pending);
+      return false;
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY:
+      translate_yesterday(a, b, pending);
+      return false;
+    case TONCE:
+      translate_once(a, b, pending);
+      return false;
+    case THISTORICALLY:
+      translate_historically(a, b, pending);
+      return false;
+    case TSINCE:
+      translate_since(a, b, pending);
+      return false;
+    case TTRIGGERED:
+      translate_triggered(a, b, pending);
       return false;
     default:
       printf("\n Unknown operator, SNF, %u", b->op);

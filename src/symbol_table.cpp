@@ -261,26 +261,27 @@ void st_Delete() {
 // ---------------------------------------------------------------- fresh propositions
 
 // Fresh propositions take the indexes after the input names, in three runs:
-// the start proposition at numprops, then those of the definitions that
-// preprocessing makes (numdefinitions of them), then the translation's, from
-// next_fresh_index on. Each is entered without a name.
+// the start proposition at numprops, then those that preprocessing adds to
+// the formula (the definitions' and the mark of finite traces, numdefinitions
+// of them), then the translation's, from numtemp on. Each is entered
+// without a name.
 
 uint32_t take_start_proposition() {
   insert_pnew_node(numprops);
   return numprops;
 }
 
-// A defined proposition occurs only where its definition puts it.
-uint32_t take_defined_proposition() {
+// Such a proposition occurs only where preprocessing puts it.
+uint32_t take_preprocessing_proposition() {
   const uint32_t index = numprops + 1 + numdefinitions++;
   insert_pnew_node(index)->occurrences = 0;
   return index;
 }
 
-void start_translation_propositions() { next_fresh_index = numprops + 1 + numdefinitions; }
+void start_translation_propositions() { numtemp = numprops + 1 + numdefinitions; }
 
-uint32_t take_fresh_proposition() {
-  const uint32_t index = next_fresh_index++;
+uint32_t take_translation_proposition() {
+  const uint32_t index = numtemp++;
   insert_pnew_node(index);
   return index;
 }

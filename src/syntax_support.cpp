@@ -20,7 +20,7 @@ size_t read_input_block(FILE *stream, char *buffer, size_t size) {
   }
   fprintf(stderr, "\n Unable to read input file: %s: %s\n", input_name,
           strerror(errno ? errno : EIO));
-  exit(2);  // the status of a scanner that cannot read its input
+  end_run(2);  // the status of a scanner that cannot read its input
 }
 
 void count_line_end() {

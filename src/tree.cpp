@@ -367,20 +367,10 @@ size_t tree_depth(const tree *t) {
 
 // ---------------------------------------------------------------- printing
 
+// The operator's name in the traces; null for a code that is no node's.
 static const char *operator_label(uint32_t op) {
-  switch (op) {
-    case TNOT: return "NEGATION";
-    case TAND: return "CONJUNCTION";
-    case TOR: return "DISJUNCTION";
-    case TIMPLY: return "IMPLICATION";
-    case TIFF: return "DOUBLE IMPLICATION";
-    case TNEXT: return "NEXT";
-    case TALWAYS: return "ALWAYS";
-    case TSOMETIME: return "SOMETIME";
-    case TUNTIL: return "UNTIL";
-    case TUNLESS: return "UNLESS";
-    default: return nullptr;
-  }
+  const operator_facts *row = operator_row(op);
+  return row ? row->label : nullptr;
 }
 
 static void print_node_line(tree *node) {
@@ -415,12 +405,11 @@ unsigned print_tree(tree *node) {
   if (node->op == CONSTANT || node->op == PROPOSITION) return 1;
   indentation += indent_step;
   unsigned printed = 1;
-  if (node->op == TAND || node->op == TOR) {
+  if (arity_of(node->op) == LIST) {
     printed += print_list(node->operands);
   } else {
     printed += print_tree(node->first);
-    if (node->op == TIMPLY || node->op == TIFF || node->op == TUNTIL || node->op == TUNLESS)
-      printed += print_tree(node->second);
+    if (arity_of(node->op) == BINARY) printed += print_tree(node->second);
   }
   indentation -= indent_step;
   return printed;

@@ -236,7 +236,7 @@ tree *pending_formula(tree *antecedent, tree *consequent) {
 TEST_F(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   tree *names = parsed("p & q");
   insert_pnew_node(numprops);
-  next_fresh_index = numprops + 1;
+  numtemp = numprops + 1;
   tree *emitted_as_is = pending_formula(prop(5), unary(TNOT, create_tree(TAND, nullptr, nullptr,
                                                                          list_of({prop(3), prop(4)}))));
   // The emitted formula gets a copy of its consequent; the rest are dropped.
@@ -257,7 +257,7 @@ TEST_F(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   ASSERT_NE(clauses, nullptr);
   EXPECT_EQ(clauses->formula, emitted_as_is);
   EXPECT_EQ(clauses->next, nullptr);
-  EXPECT_EQ(next_fresh_index, numprops + 1);
+  EXPECT_EQ(numtemp, numprops + 1);
   for (tree *made : dropped) release_tree(made);
   release_tree(replaced_consequent);
   release_list(clauses);
@@ -268,9 +268,9 @@ TEST_F(Snf, ConstantInputsNeedOnlyTheStartProposition) {
   for (uint32_t value : {0u, 1u}) {
     reset_run_state();
     tree *t = parsed(value == 0 ? "true" : "false");
-    next_fresh_index = numprops + 1;
+    numtemp = numprops + 1;
     tree *result = get_snf(t);
-    EXPECT_EQ(next_fresh_index, numprops + 1);
+    EXPECT_EQ(numtemp, numprops + 1);
     ASSERT_EQ(result->op, TAND);
     EXPECT_EQ(result->operands, clauses);
     size_t n = 0;
@@ -293,9 +293,9 @@ TEST_F(Snf, LongDisjunctionIsTranslatedInOnePass) {
     operands = new_cell(unary(TSOMETIME, prop(FIRST_INPUT_INDEX + i)), operands);
   }
   tree *t = create_tree(TOR, nullptr, nullptr, operands);
-  next_fresh_index = numprops + 1;
+  numtemp = numprops + 1;
   tree *result = get_snf(t);
-  EXPECT_EQ(next_fresh_index - numprops, n);
+  EXPECT_EQ(numtemp - numprops, n);
   size_t count = 0;
   for (formulalist *c = result->operands; c; c = c->next) count++;
   // n − 1 definitions, the big clause and the initial clause.

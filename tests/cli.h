@@ -2,6 +2,9 @@
 #ifndef SEPNF_TESTS_CLI_H
 #define SEPNF_TESTS_CLI_H
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +19,8 @@ struct CliRun {
   std::optional<std::string> output_before = std::nullopt;  // "@out" holds this before the run
   long file_size_limit = -1;     // bytes a file may grow to; -1 for no limit
   long address_space_limit = -1; // bytes of address space; -1 for no limit
+  // Called with the process's id once it runs, before it is waited for.
+  std::function<void(pid_t)> while_running = nullptr;
 };
 
 struct CliResult {

@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         SamePair{"(p | q) & (p V q)", "(p | q) & (q W (p & q))"},
         SamePair{"(p | q) & (p M q)", "(p | q) & (q U (p & q))"},
         SamePair{"((p)) & (q)", "p & q"},
-        SamePair{"G(a -> F b)", "[](a -> <> b)"}),
+        SamePair{"G(a -> F b)", "[](a -> <> b)"},
+        SamePair{"Y p", "yesterday p"}, SamePair{"Z p", "wyesterday p"},
+        SamePair{"p S q", "p since q"}, SamePair{"p T q", "p triggered q"},
+        SamePair{"O p", "once p"}, SamePair{"H p", "historically p"},
+        SamePair{"G(r -> Y O q) & H(q S !r)", "[](r -> yesterday once q) & historically(q since ~r)"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // Names keep to first appearance, chains of one operator are one node with
@@ -103,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         SamePair{"Foo", "<> oo"}, SamePair{"FGXp_1", "<>[]O p_1"},
         SamePair{"GFa & FGb -> GFc", "[]<>a & <>[]b -> []<>c"},
         SamePair{"Xtrue | XFALSE | FFalse", "O true | O false | <> false"},
-        SamePair{"\"oo\" & Foo", "oo & <> oo"}),
+        SamePair{"\"oo\" & Foo", "oo & <> oo"},
+        // The rest of the word is a word of its own, a past operator too.
+        SamePair{"XH p", "O historically p"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // Comments, line ends, blanks and a final stop.
@@ -127,14 +133,18 @@ struct Binary {
 
 const std::vector<Binary> kBinary = {
     {"->", 0, true}, {"<->", 0, true}, {"|", 1, false}, {"^", 2, false}, {"&", 3, false},
-    {"U", 4, true},  {"W", 4, true},   {"R", 4, true},  {"M", 4, true}};
+    {"U", 4, true},  {"W", 4, true},   {"R", 4, true},  {"M", 4, true},
+    {"S", 4, true},  {"T", 4, true}};
 const std::vector<std::pair<std::string, std::string>> kPrefix = {
-    {"!", "~"}, {"X", "O"}, {"F", "<>"}, {"G", "[]"}};
+    {"!", "~"}, {"X", "O"}, {"F", "<>"}, {"G", "[]"}, {"Y", "yesterday"}, {"Z", "wyesterday"},
+    {"O", "once"}, {"H", "historically"}};
 
 std::string native_of(const std::string &op, const std::string &left, const std::string &right) {
   if (op == "^") return "(~(" + left + " <-> " + right + "))";
   if (op == "R") return "(" + right + " W (" + left + " & " + right + "))";
   if (op == "M") return "(" + right + " U (" + left + " & " + right + "))";
+  if (op == "S") return "(" + left + " since " + right + ")";
+  if (op == "T") return "(" + left + " triggered " + right + ")";
   return "(" + left + " " + op + " " + right + ")";
 }
 
@@ -176,6 +186,30 @@ TEST(CommonSyntax, KeepsTheCaseOfNames) {
             "and([always(or([a,not(nnv0)])),always(or([Foo,not(nnv0)])),"
             "always(or([X1,not(nnv0)])),always(or([_x,not(nnv0)])),"
             "always(or([not(A),not(nnv0)])),always(or([not(nnv0),next(F0)])),or([nnv0])]).");
+}
+
+// Weak next, read over finite traces only, in both syntaxes; without
+// -finite it is an error in the common syntax too.
+TEST(CommonSyntax, WeakNextOverFiniteTraces) {
+  const CliResult common =
+      run_cli(CliRun{{"-syntax", "common", "-finite", "-f", "wX p & X q", "-o", "@out"}, "", ""});
+  const CliResult native = run_cli(CliRun{{"-finite", "-f", "wnext p & O q", "-o", "@out"}, "", ""});
+  EXPECT_EQ(common.status, 0);
+  EXPECT_EQ(common.file, native.file);
+  expect_run(run_cli(CliRun{{"-syntax", "common", "-f", "G wX p"}, "", ""}),
+             {.out = "", .err = "\n Error: weak next needs -finite, line 1, column 7\n", .status = 3});
+}
+
+// Only the one-letter words Y, Z, S, T, O and H are the past operators: in
+// a longer word, and quoted, they stay names.
+TEST(CommonSyntax, PastOperatorsAreWholeWordsOnly) {
+  CliResult result =
+      run_cli(CliRun{{"-syntax", "common", "-f", "Yes & \"S\" & XO1 & Hi", "-o", "@out"}, "", ""});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.file,
+            "and([always(or([Yes,not(nnv0)])),always(or([S,not(nnv0)])),always(or([Hi,not(nnv0)])),"
+            "always(or([not(nnv0),next(O1)])),or([nnv0])]).");
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,10 @@
 // and every formula translated as a separate run would translate it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -182,6 +186,48 @@ struct ListGenerator {
   }
 };
 
+// What a list of these lines gives, built from separate runs of its
+// formulas like `like` (same options and limits): each run's standard output
+// in list order, a failed run's standard error after the line that names it,
+// and the count; the clause set of the Nth formula in "fN.snf", which a
+// separate run writes too. Empty lines and lines that start with "%" hold
+// no formula.
+CliExpected separate_runs(const CliRun &like, const std::vector<std::string> &lines) {
+  CliExpected expected;
+  std::map<std::string, std::string> files;
+  int translated = 0;
+  int failures = 0;
+  int number = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (lines[i].empty() || lines[i][0] == '%') continue;
+    CliRun run = like;
+    ++number;
+    run.args.insert(run.args.end(), {"-f", lines[i], "-o", "f" + std::to_string(number) + ".snf"});
+    CliResult alone = run_cli(run);
+    expected.out += alone.out;
+    files.merge(alone.files_after);
+    if (alone.status == 0) {
+      ++translated;
+    } else {
+      ++failures;
+      if (expected.status == 0) expected.status = alone.status;
+      expected.err += failed(static_cast<int>(i + 1), alone.status);
+    }
+    expected.err += alone.err;
+  }
+  expected.err += count(translated, failures);
+  expected.files_after = files;
+  return expected;
+}
+
+// The list of the lines, run like `like` with "-F" and "-o f%N.snf".
+CliResult list_run(CliRun like, const std::vector<std::string> &lines,
+                   const std::string &jobs = "1") {
+  like.args.insert(like.args.end(), {"-F", "input.ltl", "-o", "f%N.snf", "-j", jobs});
+  for (const std::string &line : lines) like.file_input += line + "\n";
+  return run_cli(like);
+}
+
 class ListAgainstSeparateRuns : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(ListAgainstSeparateRuns, SameStreamsFilesAndStatus) {
@@ -196,39 +242,120 @@ TEST_P(ListAgainstSeparateRuns, SameStreamsFilesAndStatus) {
   std::string list;
   for (const std::string &line : lines) list += line + "\n";
 
-  std::string out;
-  std::string err;
-  std::map<std::string, std::string> files;
-  int status = 0;
-  int translated = 0;
-  int failures = 0;
-  int number = 0;
-  for (size_t i = 0; i < lines.size(); i++) {
-    if (lines[i].empty() || lines[i][0] == '%') continue;
-    std::vector<std::string> args = options;
-    args.insert(args.end(), {"-f", lines[i], "-o", "@out"});
-    CliResult alone = run_cli(CliRun{args, "", ""});
-    ++number;
-    out += alone.out;
-    if (alone.file_exists) files["f" + std::to_string(number) + ".snf"] = alone.file;
-    if (alone.status == 0) {
-      ++translated;
-    } else {
-      ++failures;
-      if (status == 0) status = alone.status;
-      err += failed(static_cast<int>(i + 1), alone.status);
-    }
-    err += alone.err;
-  }
-  err += count(translated, failures);
-
-  std::vector<std::string> args = options;
-  args.insert(args.end(), {"-F", "input.ltl", "-o", "f%N.snf", "-j", GetParam() % 2 ? "2" : "1"});
+  const CliRun like{options, "", ""};
   SCOPED_TRACE(list);
-  expect_run(run_cli(CliRun{args, "", list}),
-             {.out = out, .err = err, .status = status, .files_after = files});
+  expect_run(list_run(like, lines, GetParam() % 2 ? "2" : "1"), separate_runs(like, lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ListAgainstSeparateRuns, ::testing::Range(1u, 7u));
+
+// ---------------------------------------------------------------- one formula after another
+
+// A worker translates formula after formula in one process. Each case is a
+// list whose formulas would show what an earlier one left behind: fresh
+// names and their prefix, the renaming tables, definitions, the rounds'
+// bookkeeping, the reports' tables and counters, a scanner stopped in the
+// middle of a token or a comment, and the stack of a deep formula.
+struct CarryCase {
+  std::string name;
+  std::vector<std::string> options;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const CarryCase &c, std::ostream *os) { *os << c.name; }
+
+class NothingCarriesOver : public ::testing::TestWithParam<CarryCase> {};
+
+TEST_P(NothingCarriesOver, EachFormulaAsASeparateRun) {
+  const CliRun like{GetParam().options, "", ""};
+  CliExpected expected = separate_runs(like, GetParam().lines);
+  for (const char *jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    CliResult result = list_run(like, GetParam().lines, jobs);
+    result.out = normalise_pointers(result.out);
+    expected.out = normalise_pointers(expected.out);
+    expect_run(result, expected);
+  }
+}
+
+const std::vector<std::string> kRenamed = {
+    "[](a -> <> b) & <>(a U b) & [](a -> <> b)", "<>(a U b) & [](a -> <> b) & !(a U b)",
+    "nnv0 & [](a -> <> b)", "[](a -> <> b) | <>(c W b)", "a U b"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NothingCarriesOver,
+    ::testing::Values(
+        CarryCase{"FreshNamesAndTheirPrefix", {"-v", "4"},
+                  {"nnv0 & [](p -> O q)", "[](p -> O q)", "nnv_1 | nnv__2 | <> q", "<> q"}},
+        CarryCase{"ReuseRenaming", {"-reuse_renaming", "-v", "6"}, kRenamed},
+        CarryCase{"StrongRenaming", {"-strong_renaming", "-simp", "-v", "3"}, kRenamed},
+        CarryCase{"Definitions", {"-define", "-v", "2"},
+                  {"(a <-> b) <-> c", "!(a U (b & c)) & (a <-> b)", "(a <-> b) | c"}},
+        CarryCase{"Rounds", {"-simp", "-ple", "-v", "3"},
+                  {"p & true & (q | false) & [](r -> r) & (s | !s)", "p & !q & (r | false)",
+                   "[](p -> O q) & (true -> O p) & (p W false)"}},
+        CarryCase{"PrenexAndAntiPrenex", {"-prenex", "-aprenex", "-isnf", "-v", "5"},
+                  {"[](a & [] b) & <>(c | <> d)", "(a U c) & (b U c)", "O(a & O(b & O c))"}},
+        CarryCase{"PreprocessingOnly", {"-ppi_only", "-ple", "-v", "4"},
+                  {"a & (b | !a)", "b & !b", "O a"}},
+        CarryCase{"Statistics", {"-v", "1"}, {"p & q", "[](p -> <> q)", "p & q"}},
+        CarryCase{"ScannerAfterAnError", {"-v", "2"},
+                  {"p & /* a comment not closed", "q", "p $ ) q", "r"}},
+        CarryCase{"CommonScannerAfterAnError", {"-syntax", "common", "-v", "2"},
+                  {"a FGb", "p", "a XXb & ", "GFq"}},
+        CarryCase{"DeepFormulaAmongSmallOnes", {},
+                  {"p", std::string(20000, 'O') + " p", "q", std::string(30000, '!') + "r"}}),
+    [](const auto &info) { return info.param.name; });
+
+// ---------------------------------------------------------------- failures
+
+std::string iff_chain(int operands) {
+  std::string text = "p" + std::to_string(operands - 1);
+  for (int i = operands - 2; i >= 0; i--) text = "p" + std::to_string(i) + " <-> (" + text + ")";
+  return text;
+}
+
+// A formula that fails from within the pipeline ends its worker, which
+// another replaces; the formulas after it are translated as before.
+TEST(ListFailures, WriteBeyondTheFileSizeLimit) {
+  CliRun like{{"-v", "1"}, "", ""};
+  like.file_size_limit = 2000;  // the list's standard error stays below it
+  const std::vector<std::string> lines = {"p", iff_chain(6), "q", iff_chain(7), "r & s"};
+  for (const char *jobs : {"1", "2"})
+    expect_run(list_run(like, lines, jobs), separate_runs(like, lines));
+}
+
+TEST(ListFailures, OutOfMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
+  CliRun like{{"-v", "2"}, "", ""};
+  like.address_space_limit = long(512) << 20;
+  const std::vector<std::string> lines = {"p", iff_chain(40), "q", iff_chain(40), "r & s"};
+  for (const char *jobs : {"1", "2"})
+    expect_run(list_run(like, lines, jobs), separate_runs(like, lines));
+}
+
+// The worker that translates the slow formula is killed: the formula is
+// translated again in a process of its own, and another worker takes the
+// formulas after it.
+TEST(ListFailures, WorkerKilled) {
+  const CliRun like{{}, "", ""};
+  const std::vector<std::string> lines = {"p", iff_chain(17), "q", "r", iff_chain(3)};
+  CliRun list = like;
+  list.while_running = [](pid_t driver) {
+    const std::string children =
+        "/proc/" + std::to_string(driver) + "/task/" + std::to_string(driver) + "/children";
+    for (int tries = 0; tries < 2000; tries++) {
+      std::ifstream in(children);
+      pid_t worker = 0;
+      if (in >> worker) {
+        usleep(50000);
+        kill(worker, SIGKILL);
+        return;
+      }
+      usleep(1000);
+    }
+  };
+  expect_run(list_run(list, lines), separate_runs(like, lines));
+}
 
 }  // namespace

@@ -1,35 +1,11 @@
 #include "formulas.h"
 
-// The compact clause set of an earlier translation, whose trees still hold
-// cells of the symbol table's position lists.
-static void release_compact_set() {
-  for (tree *clause : compact_set.trees) release_tree(clause);
-  compact_set.trees.clear();
-  while (clause_block *block = compact_set.newest) {
-    compact_set.newest = block->older;
-    free(block->words);
-    free(block);
-  }
-  compact_set.root = nullptr;
-}
-
 void reset_run_state() {
-  release_compact_set();
-  st_Delete();
-  clean_ren_hash();
-  clauses = nullptr;
-  root = nullptr;
-  translated_formula = nullptr;
-  compact_clauses = 0;
+  reset_run();
 #define RESET_SETTING(global, initial) global = initial;
   SEPNF_OPTIONS(RESET_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef RESET_SETTING
-  numerrors = numpropsple = next_fresh_index = numsimp = numple = numprenex = numdefinitions = 0;
-  numlines = numcolumns = 1;
-  numprops = FIRST_INPUT_INDEX;
-  fresh_prefix = "nnv";
   input_name = "standard input";
-  indentation = 1;
   indent_step = 4;
 }
 
@@ -66,10 +42,8 @@ std::string formula_text(const tree *t) {
     const p_node *entry = find_prop(t->index);
     return entry && entry->name ? entry->name : "p" + std::to_string(t->index);
   }
-  static const char *words[] = {"not", "and", "or", "imply", "iff", "onlyif",
-                                "next", "always", "sometime", "until", "unless"};
-  std::string out =
-      t->op >= TNOT && t->op <= TUNLESS ? words[t->op - TNOT] : "op" + std::to_string(t->op);
+  const operator_facts *row = operator_row(t->op);
+  std::string out = row ? row->word : "op" + std::to_string(t->op);
   out += "(";
   std::string sep;
   for (const tree *operand : {t->first, t->second})
@@ -93,7 +67,7 @@ std::string formula_text(const tree *t) {
     return ::testing::AssertionFailure() << "stale hash at " << formula_text(t);
   if (checks.owners && t->operands && t->operands->owner != t)
     return ::testing::AssertionFailure() << "owner at " << formula_text(t);
-  int below = t->op == TNOT || t->op == TIMPLY ? -p : p;
+  int below = first_polarity(t->op, p);
   for (const tree *operand : {t->first, t->second}) {
     if (!operand) continue;
     if (operand->parent != t) return ::testing::AssertionFailure() << "parent in " << formula_text(t);
@@ -141,7 +115,17 @@ std::string formula_generator::formula(int depth) {
   return f;
 }
 
+std::string formula_generator::past_compound(int depth) {
+  static const char *const unary[] = {"yesterday ", "wyesterday ", "once ", "historically "};
+  static const char *const binary[] = {" since ", " triggered "};
+  const int kind = below(6);
+  if (kind < 4) return unary[kind] + formula(depth);
+  return formula(depth) + binary[kind - 4] + formula(depth);
+}
+
 std::string formula_generator::compound(int depth) {
+  if (past_ && chance(30)) return past_compound(depth);
+  if (finite_ && chance(10)) return "wnext " + formula(depth);
   static const char *const unary[] = {"!", "O ", "[] ", "<> "};
   static const char *const binary[] = {" -> ", " <- ", " <-> ", " U ", " W "};
   int kind = below(13);

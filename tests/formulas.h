@@ -43,13 +43,15 @@ std::vector<tree *> formulas_of(formulalist *list);
 // index.
 std::string formula_text(const tree *t);
 
-// Formulas over three names and both constants with every operator. A
-// subformula is sometimes repeated, or repeated negated, so that the rules
-// for equal and complementary operands get work. The same seed gives the
-// same formulas.
+// Formulas over three names and both constants with every future-time
+// operator, with `past` the past-time ones too, and with `finite` weak next,
+// which only finite traces read. A subformula is sometimes repeated, or
+// repeated negated, so that the rules for equal and complementary operands
+// get work. The same seed gives the same formulas.
 class formula_generator {
  public:
-  explicit formula_generator(uint32_t seed) : rng_(seed) {}
+  explicit formula_generator(uint32_t seed, bool past = false, bool finite = false)
+      : rng_(seed), past_(past), finite_(finite) {}
   std::string next();
 
  private:
@@ -58,9 +60,12 @@ class formula_generator {
   std::string atom();
   std::string formula(int depth);
   std::string compound(int depth);
+  std::string past_compound(int depth);
   std::string shaped(int depth);
 
   std::mt19937 rng_;
+  bool past_;
+  bool finite_;
   std::vector<std::string> seen_;
 };
 

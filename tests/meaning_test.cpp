@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,16 @@ TEST_F(Evaluator, ValuesAtEveryPositionOfALasso) {
       {"a W b", {"b", "a", "a"}, 1, "TTT"},
       {"a U (b & O a)", {"a", "ab", ""}, 0, "FFF"},
       {"a U (b & O a)", {"a", "b", "a"}, 0, "TTT"},
+      // past operators look back to the first position, which has no
+      // position before it
+      {"yesterday a", {"a", "", "a"}, 1, "FTF"},
+      {"wyesterday a", {"", "a", ""}, 1, "TFT"},
+      {"once a", {"", "a", ""}, 1, "FTT"},
+      {"historically a", {"a", "", "a"}, 1, "TFF"},
+      {"a since b", {"b", "a", "a"}, 1, "TTT"},
+      {"a since b", {"b", "a", ""}, 2, "TTF"},
+      {"a triggered b", {"b", "ab", "b"}, 2, "TTT"},
+      {"a triggered b", {"b", "", "b"}, 2, "TFF"},
   };
   for (const Case &c : cases) {
     reset_run_state();
@@ -87,6 +98,19 @@ TEST_F(Evaluator, ValuesAtEveryPositionOfALasso) {
     EXPECT_EQ(truth_text(evaluate(t, word)), c.expected) << c.formula << " on " << lasso_text(word);
     release_tree(t);
   }
+}
+
+// A past value repeats with the loop only once the word is unrolled far
+// enough; on a word that is not, the evaluator says so rather than answer.
+TEST_F(Evaluator, PastOperatorsNeedTheLoopUnrolled) {
+  st_InsertEntry("a");
+  tree *t = parse_formula("once yesterday a");
+  const lasso word = word_of({"a"}, 0);
+  EXPECT_THROW(evaluate(t, word), std::logic_error);
+  const lasso longer = unrolled_for(t, word);
+  EXPECT_GE(longer.loop_start, 1u);
+  EXPECT_EQ(truth_text(evaluate(t, longer)).substr(0, 2), "FT");
+  release_tree(t);
 }
 
 // ---------------------------------------------------------------- random formulas and words
@@ -173,7 +197,8 @@ std::vector<check> checks() {
 
 // ---------------------------------------------------------------- the test
 
-const uint32_t kSeedsPerCheck = 3;
+// The last seed draws formulas with past-time operators.
+const uint32_t kSeedsPerCheck = 4;
 const int kFormulasPerSeed = 60;
 const int kWordsPerFormula = 100;
 
@@ -205,7 +230,7 @@ std::string disagreement(const check &c, const std::string &input, std::mt19937 
   std::vector<lasso> words;
   std::vector<std::vector<bool>> before;
   for (int n = 0; n < kWordsPerFormula; n++) {
-    words.push_back(random_word(rng));
+    words.push_back(unrolled_for(t, random_word(rng)));
     before.push_back(evaluate(t, words.back()));
   }
   const std::string before_text = formula_text(t);
@@ -222,7 +247,7 @@ class Meaning : public RunStateTestWithParam<check> {};
 TEST_P(Meaning, KeptOnRandomFormulasAndWords) {
   const check &c = GetParam();
   for (uint32_t seed = c.first_seed; seed < c.first_seed + kSeedsPerCheck; seed++) {
-    formula_generator formulas(seed);
+    formula_generator formulas(seed, seed == c.first_seed + kSeedsPerCheck - 1);
     std::mt19937 rng(seed);
     for (int n = 0; n < kFormulasPerSeed; n++) {
       const std::string report = disagreement(c, formulas.next(), rng);

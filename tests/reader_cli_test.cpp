@@ -53,7 +53,10 @@ TEST_P(ScannerTest, TokensNamesAndCounters) {
 constexpr int N = TOK_NAME, NOT = TOK_TNOT, AND = TOK_TAND, OR = TOK_TOR, IMP = TOK_TIMPLY,
               IFF = TOK_TIFF, ONLYIF = TOK_TONLYIF, NEXT = TOK_TNEXT, ALW = TOK_TALWAYS,
               SOME = TOK_TSOMETIME, UNTIL = TOK_TUNTIL, UNLESS = TOK_TUNLESS,
-              LB = TOK_LEFT_BRACKET, RB = TOK_RIGHT_BRACKET, ERR = TOK_YYerror;
+              LB = TOK_LEFT_BRACKET, RB = TOK_RIGHT_BRACKET, ERR = TOK_YYerror,
+              YEST = TOK_TYESTERDAY, WYEST = TOK_TWEAK_YESTERDAY, SINCE = TOK_TSINCE,
+              TRIG = TOK_TTRIGGERED, ONCE = TOK_TONCE, HIST = TOK_THISTORICALLY,
+              WNEXT = TOK_TWEAK_NEXT;
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, ScannerTest,
@@ -70,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"<> sometime SOMETIME", {SOME, SOME, SOME}, {}, 1, 21},
         TokenCase{"U until W unless UNLESS", {UNTIL, UNTIL, UNLESS, UNLESS, UNLESS}, {}, 1, 24},
         TokenCase{"( [ ) ] ,", {LB, LB, RB, RB, TOK_TCOMMA}, {}, 1, 10},
+        TokenCase{"yesterday WYesterday since TRIGGERED once Historically",
+                  {YEST, WYEST, SINCE, TRIG, ONCE, HIST}, {}, 1, 55},
+        TokenCase{"wnext WNext wnexts", {WNEXT, WNEXT, N}, {"wnexts"}, 1, 19},
+        // The past operators are words only; their letters stay names.
+        TokenCase{"Y Z S T H sinces", {N, N, N, N, N, N}, {"y", "z", "s", "t", "h", "sinces"}, 1, 17},
         // One-letter operators only as capitals; keywords inside longer names.
         TokenCase{"o u w", {N, N, N}, {"o", "u", "w"}, 1, 6},
         TokenCase{"andx vv true1 Not_", {N, N, N, N}, {"andx", "vv", "true1", "not_"}, 1, 19},
@@ -149,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"p <- q", "imply(q,p)"},
         GrammarCase{"p <= q -> r", "imply(imply(q,r),p)"},
         GrammarCase{"not not p", "not(not(p))"},
-        GrammarCase{"-(p | q)", "not(or(p,q))"}),
+        GrammarCase{"-(p | q)", "not(or(p,q))"},
+        GrammarCase{"p since q -> r triggered s", "since(p,imply(q,triggered(r,s)))"},
+        GrammarCase{"once p since q", "since(once(p),q)"},
+        GrammarCase{"yesterday p & wyesterday q", "and(yesterday(p),wyesterday(q))"},
+        GrammarCase{"historically O p", "historically(next(p))"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderRun{"p U q. // trailing", "", ""},
         ReaderRun{"AlWaYs (p V q) v O r W s", "", ""},
         ReaderRun{"p /* unterminated", "", ""},
-        ReaderRun{"p /* \xC2\xAC \x80 */ // \xFF", "", ""}),
+        ReaderRun{"p /* \xC2\xAC \x80 */ // \xFF", "", ""},
+        // Weak next is read only over finite traces.
+        ReaderRun{"p & wnext q", "", "\n Error: weak next needs -finite, line 1, column 12\n"},
+        ReaderRun{"wnext (q | wnext p) U r", "", "\n Error: weak next needs -finite, line 1, column 19\n"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // A character outside the syntax stops the reader where it stands: it is

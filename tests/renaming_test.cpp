@@ -21,13 +21,13 @@ void use_mode(Mode mode) {
 }
 
 // Parses and linearises a conjunction of the formulas to rename, as the
-// driver does, then enters the start proposition and sets up next_fresh_index.
+// driver does, then enters the start proposition and sets up numtemp.
 tree *formulas(const std::string &text) {
   parse_formula(text);
   EXPECT_EQ(numerrors, 0u) << text;
   root = linearise(root, 1);
   insert_pnew_node(numprops);
-  next_fresh_index = numprops + 1;
+  numtemp = numprops + 1;
   return root;
 }
 
@@ -113,7 +113,7 @@ TEST_F(NormalRenaming, EveryCallTakesAFreshPropositionAndDefinition) {
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(first, &list), 6);
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
-  EXPECT_EQ(next_fresh_index, 8u);
+  EXPECT_EQ(numtemp, 8u);
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 7, pq);
   expect_definition(list->next, 6, pq);
@@ -130,7 +130,7 @@ TEST_F(ReuseRenaming, EqualFormulaSharesPropositionAndDefinition) {
   formulalist *list = nullptr;
   EXPECT_EQ(rename_formula(operand(t, 0)->first, &list), 6);
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
-  EXPECT_EQ(next_fresh_index, 7u);
+  EXPECT_EQ(numtemp, 7u);
   EXPECT_EQ(length(list), 1u);
   expect_definition(list, 6, pq);
   EXPECT_EQ(table_text(),
@@ -194,7 +194,7 @@ TEST_F(StrongRenaming, NegationIsRegisteredUnderTheNegatedSymbol) {
 
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 6);
   EXPECT_EQ(length(list), 1u);
-  EXPECT_EQ(next_fresh_index, 7u);
+  EXPECT_EQ(numtemp, 7u);
   release_definitions_and(list, t);
 }
 
@@ -209,7 +209,7 @@ TEST_F(StrongRenaming, FormulaKnownOnlyAsANegationGetsItsOwnProposition) {
   EXPECT_EQ(rename_formula(operand(t, 1)->first, &list), 7);
   EXPECT_EQ(length(list), 2u);
   expect_definition(list, 7, pq);
-  EXPECT_EQ(next_fresh_index, 8u);
+  EXPECT_EQ(numtemp, 8u);
   release_tree(pq);
   release_definitions_and(list, t);
 }
@@ -379,7 +379,7 @@ TEST_F(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->renamings->defined, 1);
   EXPECT_EQ(entry->renamings->formula, list->formula->first->second);
-  EXPECT_EQ(next_fresh_index, 7u);
+  EXPECT_EQ(numtemp, 7u);
   release_tree(pq);
   release_definitions_and(list, t);
 }

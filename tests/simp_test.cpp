@@ -75,6 +75,21 @@ TEST_F(Simp, RulesAndTheirStepCounts) {
       {"~a W a", true, "true", 1},
       {"[]a W b", true, "or(b,always(a))", 1},
       {"[][][]a U [][]a", true, "always(a)", 4},
+      {"once once a", true, "once(a)", 1},
+      {"once historically once a", true, "historically(once(a))", 1},
+      {"once (a since b)", true, "once(b)", 2},
+      {"historically historically a", true, "historically(a)", 1},
+      {"historically once historically a", true, "once(historically(a))", 1},
+      {"a since a", true, "a", 1},
+      {"a since once b", true, "once(b)", 1},
+      {"a since ~a", true, "once(not(a))", 1},
+      {"~a since a", true, "once(a)", 1},
+      {"a triggered a", true, "a", 1},
+      {"a triggered historically b", true, "historically(b)", 1},
+      {"a triggered ~a", true, "historically(not(a))", 1},
+      // No law of next holds for yesterday at the first position.
+      {"yesterday yesterday a", true, "yesterday(yesterday(a))", 0},
+      {"~yesterday a", true, "wyesterday(not(a))", 0},
       {"a -> a", false, "true", 1},
       {"a -> b", false, "imply(a,b)", 0},
       {"~~a", false, "a", 0},
@@ -137,8 +152,26 @@ TEST_F(Simp, EveryRuleRowKeepsTheNodeItAppliesToUnsettled) {
       {TUNLESS, 2, "[]a W b"},
       {TUNLESS, kNone, "a W b"},
       {TUNLESS, kNone, "a W []b"},
+      {TONCE, 0, "once once a"},
+      {TONCE, 1, "once historically once a"},
+      {TONCE, 2, "once (a since b)"},
+      {TONCE, kNone, "once historically a"},
+      {THISTORICALLY, 0, "historically historically a"},
+      {THISTORICALLY, 1, "historically once historically a"},
+      {THISTORICALLY, kNone, "historically once a"},
+      {TSINCE, 0, "a since a"},
+      {TSINCE, 1, "a since once b"},
+      {TSINCE, 2, "a since ~a"},
+      {TSINCE, 2, "~a since a"},
+      {TSINCE, kNone, "a since b"},
+      {TTRIGGERED, 0, "a triggered a"},
+      {TTRIGGERED, 1, "a triggered historically b"},
+      {TTRIGGERED, 2, "a triggered ~a"},
+      {TTRIGGERED, kNone, "a triggered b"},
+      {TYESTERDAY, kNone, "yesterday yesterday a"},
+      {TWEAK_YESTERDAY, kNone, "wyesterday a"},
   };
-  std::vector<std::vector<bool>> seen(TUNLESS + 1);
+  std::vector<std::vector<bool>> seen(LAST_OPERATOR + 1);
   for (const Case &c : cases) {
     SetUp();
     tree *t = linearise(parse_formula(c.input), 1);
@@ -156,7 +189,8 @@ TEST_F(Simp, EveryRuleRowKeepsTheNodeItAppliesToUnsettled) {
     EXPECT_EQ(formula_text(result) != before, applies) << c.input;
     release_tree(result);
   }
-  for (uint32_t op : {TNOT, TIMPLY, TNEXT, TALWAYS, TSOMETIME, TUNTIL, TUNLESS}) {
+  for (uint32_t op : {TNOT, TIMPLY, TNEXT, TALWAYS, TSOMETIME, TUNTIL, TUNLESS, TONCE, THISTORICALLY,
+                      TSINCE, TTRIGGERED}) {
     EXPECT_FALSE(simp_rules_of(op).empty()) << op;
     for (size_t row = 0; row < simp_rules_of(op).size(); row++)
       EXPECT_TRUE(row < seen[op].size() && seen[op][row]) << "operator " << op << ", row " << row;

@@ -10,17 +10,21 @@
 //    exactly when the formula is satisfiable.
 //
 // Whether a word of the input propositions extends to a model is decided
-// exactly. Every clause is □(¬x ∨ body) or □(body), x the one fresh
-// proposition in it that occurs negated, and fresh propositions occur only
-// positively in bodies (the test checks this shape). The assignments of the
-// fresh propositions that satisfy every □-clause are then closed under union,
-// so there is a greatest one: start with every fresh proposition true
-// everywhere and make x false where a clause □(¬x ∨ body) fails, until
+// exactly. Every clause is □(¬x ∨ body), □(○¬x ∨ body) or □(body), x the
+// one fresh proposition in it that occurs negated, and fresh propositions
+// occur only positively in bodies (the test checks this shape). The
+// assignments of the fresh propositions that satisfy every □-clause are then
+// closed under union, so there is a greatest one: start with every fresh
+// proposition true everywhere and make x false where a clause □(¬x ∨ body)
+// fails, or at the position after one where □(○¬x ∨ body) fails, until
 // nothing changes. The word extends exactly when the initial clauses hold
-// under that assignment. The fresh propositions are read on the lasso of the
-// word itself, which loses nothing: on a lasso every subformula has periodic
-// values, and so has the extension that gives each fresh proposition the
-// values of what it stands for.
+// under that assignment. The start proposition is the exception: it occurs
+// positively only in the initial clause (checked too), so it may as well be
+// true at the first position alone, and there it is fixed. The fresh
+// propositions are read on the lasso of the word itself, unrolled so that
+// past subformulas repeat with its loop, which loses nothing: on such a lasso
+// every subformula has periodic values, and so has the extension that gives
+// each fresh proposition the values of what it stands for.
 //
 // With a renaming table the table records what each name stands for; there
 // the first check also tries the extension that gives each name whose
@@ -111,6 +115,11 @@ std::string common_text(const tree *t) {
         return "(" + common_text(t->first->first) + " ^ " + common_text(t->first->second) + ")";
       return "!" + common_text(t->first);
     case TNEXT: return "X " + common_text(t->first);
+    case TWEAK_NEXT: return "wX " + common_text(t->first);
+    case TYESTERDAY: return "Y " + common_text(t->first);
+    case TWEAK_YESTERDAY: return "Z " + common_text(t->first);
+    case TONCE: return "O " + common_text(t->first);
+    case THISTORICALLY: return "H " + common_text(t->first);
     case TALWAYS: return "G " + common_text(t->first);
     case TSOMETIME: return "F " + common_text(t->first);
     case TAND:
@@ -122,7 +131,8 @@ std::string common_text(const tree *t) {
     }
     default: break;
   }
-  const char *op = t->op == TIMPLY ? " -> " : t->op == TIFF ? " <-> " : t->op == TUNTIL ? " U " : " W ";
+  const char *op = t->op == TIMPLY ? " -> " : t->op == TIFF ? " <-> " : t->op == TUNTIL ? " U "
+                   : t->op == TSINCE ? " S " : t->op == TTRIGGERED ? " T " : " W ";
   return "(" + common_text(t->first) + op + common_text(t->second) + ")";
 }
 
@@ -139,10 +149,11 @@ struct kept_until_exit {
 #endif
 };
 
-std::string in_syntax(const std::string &native, bool common) {
-  if (!common) return native;
+std::string in_syntax(const std::string &native, const option_set &options) {
+  if (!options.common_syntax) return native;
   [[maybe_unused]] kept_until_exit parse_only;
   reset_run_state();
+  finite_traces = options.has("-finite");
   const std::string text = common_text(parse_formula(native));
   reset_run_state();
   return text;
@@ -211,11 +222,22 @@ std::vector<clause> clause_set(const std::string &text) {
 
 // ---------------------------------------------------------------- one translation
 
+// The fresh proposition of a clause whose falsity at a position (shift 0)
+// or at the position after (shift 1) lets the clause hold there: the one
+// that occurs negated, unless it has fixed values; symbol -1 when there is
+// none.
+struct antecedent_of {
+  int symbol;
+  int shift;
+};
+
 // What a translation leaves for the checks.
 struct translation {
   std::string input;             // the formula as given
   tree *formula = nullptr;       // a copy of it as parsed, for evaluation
-  uint32_t inputs = 0;           // symbols below this are input names
+  uint32_t inputs = 0;           // symbols below this are input names; the
+                                 // start proposition has this one
+  int trace = -1;                 // under -finite, the proposition of the trace
   std::string output;            // the writer's text
   std::vector<clause> clauses;
   // Fresh symbols whose meaning the renaming table records as formulas of
@@ -226,14 +248,15 @@ struct translation {
   // positive, bit 2 negative).
   std::vector<int> polarities;
   size_t symbols = 0;             // symbols up to the highest fresh one used
-  std::vector<int> antecedents;   // of each clause, see antecedent()
+  std::vector<antecedent_of> antecedents;  // of each clause, see antecedent()
   std::vector<uint32_t> absent;   // input names the clause set lost
   // Under -define: each defined proposition with what it stands for, in the
   // order made (the formulas live until the next translation), and the
   // symbols of those that take those values in every check (see
   // fixed_definitions).
   std::vector<definition_note> definitions;
-  std::vector<bool> defined;
+  std::vector<bool> fixed;        // the start proposition and the defined
+                                  // propositions fixed, see fixed_symbols
 };
 
 void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
@@ -249,13 +272,13 @@ void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
   if (t->second) note_polarities(t->second, polarity, seen);
 }
 
-// The fresh proposition of a clause whose falsity at a position lets the
-// clause hold there: the one that occurs negated, unless it has fixed
-// values. Throws when the clause is outside the shapes the decision needs.
+// A fresh proposition that occurs negated in a clause: not(x) itself, x
+// under next (next(not(x))), or deeper (under sometime, or negated twice).
 struct negated_fresh {
   uint32_t symbol;
-  bool plain;  // not(x) itself, not under next or sometime
+  int shift;  // 0 for not(x), 1 for next(not(x)), -1 deeper
 };
+
 
 // The fresh propositions without fixed values that occur negated in the
 // clause.
@@ -266,39 +289,45 @@ std::vector<negated_fresh> negated_in(const clause &c, uint32_t inputs, const st
   std::vector<negated_fresh> found;
   for (const literal &l : c.literals) {
     const literal *atom = &l;
-    bool negated = false, below_temporal = false;
-    for (; atom->kind != literal::ATOM; atom = &atom->operand[0]) {
+    bool negated = false;
+    for (; atom->kind != literal::ATOM; atom = &atom->operand[0])
       if (atom->kind == literal::NOT) negated = !negated;
-      else if (!negated) below_temporal = true;
-    }
     if (!negated || atom->constant || atom->symbol < inputs || fixed[atom->symbol]) continue;
-    found.push_back({atom->symbol, !below_temporal && atom == &l.operand[0]});
+    int shift = -1;
+    if (atom == &l.operand[0]) shift = 0;
+    else if (l.kind == literal::NEXT && atom == &l.operand[0].operand[0]) shift = 1;
+    found.push_back({atom->symbol, shift});
   }
   return found;
 }
 
-int antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
+antecedent_of antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
   const std::vector<negated_fresh> found = negated_in(c, inputs, fixed);
   for (const negated_fresh &n : found)
-    if (!n.plain) throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
+    if (n.shift < 0) throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
   if (found.size() > 1) throw std::runtime_error("two negated fresh propositions: " + c.text);
-  return found.empty() ? -1 : static_cast<int>(found[0].symbol);
+  if (found.empty()) return {-1, 0};
+  return {static_cast<int>(found[0].symbol), found[0].shift};
 }
 
-// The defined propositions that must take the values of what they stand
-// for: those that occur negated beside another negated fresh proposition or
-// inside a literal (a definition d <-> φ gives d both polarities). Every
-// other one is searched for, so that a definition that allows too much shows
-// as a model of the clause set that the formula does not have.
-std::vector<bool> fixed_definitions(const std::vector<clause> &clauses, uint32_t inputs,
-                                    const std::vector<bool> &defined) {
+// The symbols whose values the checks fix: the start proposition, true at
+// the first position alone, and the defined propositions that must take the
+// values of what they stand for: those that occur negated beside another
+// negated fresh proposition or inside a literal (a definition d <-> φ gives d
+// both polarities). Every other one is searched for, so that a definition
+// that allows too much shows as a model of the clause set that the formula
+// does not have.
+std::vector<bool> fixed_symbols(const std::vector<clause> &clauses, uint32_t inputs, int trace,
+                                const std::vector<bool> &defined) {
   std::vector<bool> fixed(defined.size(), false);
+  if (inputs < fixed.size()) fixed[inputs] = true;
+  if (trace >= 0 && size_t(trace) < fixed.size()) fixed[trace] = true;
   for (bool changed = true; changed;) {
     changed = false;
     for (const clause &c : clauses) {
       const std::vector<negated_fresh> found = negated_in(c, inputs, fixed);
       bool shaped = found.size() <= 1;
-      for (const negated_fresh &n : found) shaped = shaped && n.plain;
+      for (const negated_fresh &n : found) shaped = shaped && n.shift >= 0;
       if (shaped) continue;
       for (const negated_fresh &n : found)
         if (defined[n.symbol]) fixed[n.symbol] = changed = true;
@@ -327,6 +356,25 @@ std::vector<uint32_t> absent_inputs(const std::set<uint32_t> &symbols, uint32_t 
   for (uint32_t s = FIRST_INPUT_INDEX; s < inputs; s++)
     if (!symbols.count(s)) absent.push_back(s);
   return absent;
+}
+
+// Whether the literal holds where its proposition is false.
+bool is_negative(const literal &l) {
+  bool negated = false;
+  for (const literal *part = &l; part->kind != literal::ATOM; part = &part->operand[0])
+    if (part->kind == literal::NOT) negated = !negated;
+  return negated;
+}
+
+// The start proposition may be fixed true at the first position alone only
+// if no always clause needs it true anywhere.
+void check_start_is_negative(const std::vector<clause> &clauses, uint32_t start) {
+  for (const clause &c : clauses) {
+    if (!c.always) continue;
+    for (const literal &l : c.literals)
+      if (!atom_of(l).constant && atom_of(l).symbol == start && !is_negative(l))
+        throw std::runtime_error("the start proposition occurs positively: " + c.text);
+  }
 }
 
 bool mentions_only_inputs(const tree *t, uint32_t inputs) {
@@ -359,6 +407,10 @@ translation translate(const std::string &input, const option_set &options) {
   for (const definition_note &d : noted) release_tree(d.meaning);
   noted.clear();
   definition_log = &noted;
+  if (finite_traces) {
+    result.trace = static_cast<int>(numprops + 1 + numdefinitions);
+    root = relativise_to_finite(root);
+  }
   if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   root = input_preprocessing(root);
@@ -366,7 +418,7 @@ translation translate(const std::string &input, const option_set &options) {
   result.definitions = noted;
   numpropsple = countprops();
   stop_count_changes();
-  next_fresh_index = numprops + 1 + numdefinitions;
+  numtemp = numprops + 1 + numdefinitions;
   compact_clauses = options.compact;
   root = get_snf(root);
 
@@ -394,12 +446,13 @@ translation translate(const std::string &input, const option_set &options) {
   for (uint32_t symbol : over_fresh) result.recorded.erase(symbol);
   const std::set<uint32_t> symbols = mentioned(result.clauses);
   result.symbols = symbol_count(symbols, result.inputs);
-  result.defined.assign(result.symbols, false);
+  check_start_is_negative(result.clauses, result.inputs);
+  std::vector<bool> defined(result.symbols, false);
   for (const definition_note &d : result.definitions)
-    if (d.symbol < result.symbols) result.defined[d.symbol] = true;
-  result.defined = fixed_definitions(result.clauses, result.inputs, result.defined);
+    if (d.symbol < result.symbols) defined[d.symbol] = true;
+  result.fixed = fixed_symbols(result.clauses, result.inputs, result.trace, defined);
   for (const clause &c : result.clauses)
-    result.antecedents.push_back(antecedent(c, result.inputs, result.defined));
+    result.antecedents.push_back(antecedent(c, result.inputs, result.fixed));
   result.absent = absent_inputs(symbols, result.inputs);
   return result;
 }
@@ -417,6 +470,10 @@ struct word_bits {
 
   // Position i takes the value at its successor.
   bits next(bits b) const { return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1)); }
+  // The successors of the positions of b.
+  bits successors(bits b) const {
+    return ((b << 1) & all) | (b >> (word.size() - 1) & 1 ? bits(1) << word.loop_start : 0);
+  }
   // The least x with x = b | next(x): the positions from which b lies ahead.
   bits sometime(bits b) const {
     for (bits x = 0;;) {
@@ -464,7 +521,7 @@ struct extension {
 // symbols keep the values given in `v`; every other fresh proposition is
 // searched for. `antecedents` are those of the clauses under `fixed`.
 extension extend(const translation &t, valuation &v, const std::vector<bool> &fixed,
-                 const std::vector<int> &antecedents) {
+                 const std::vector<antecedent_of> &antecedents) {
   const size_t symbols = v.values.size();
   for (size_t s = t.inputs; s < symbols; s++)
     if (!fixed[s]) v.values[s] = v.w.all;
@@ -476,15 +533,17 @@ extension extend(const translation &t, valuation &v, const std::vector<bool> &fi
       const clause &c = t.clauses[k];
       const bits fails = v.w.all & ~v.holds(c);
       if (!fails) continue;
-      if (antecedents[k] < 0) {
+      const antecedent_of x = antecedents[k];
+      if (x.symbol < 0) {
         std::string failing = c.text;
         for (const literal &l : c.literals)
           if (l.kind == literal::ATOM && why[l.symbol] && !l.constant && l.symbol >= t.inputs)
             failing += ", as " + why[l.symbol]->text + " fails at position 0";
         return {false, failing};
       }
-      if (fails & 1 && !why[antecedents[k]]) why[antecedents[k]] = &c;
-      v.values[antecedents[k]] &= ~fails;
+      const bits falsified = x.shift ? v.w.successors(fails) : fails;
+      if (falsified & 1 && !why[x.symbol]) why[x.symbol] = &c;
+      v.values[x.symbol] &= ~falsified;
       changed = true;
     }
   }
@@ -545,13 +604,19 @@ valuation values_of(const word_bits &w, size_t symbols) {
 // what it stands for. A definition's formula may mention propositions
 // defined before or after it, never itself through them, so as many rounds
 // as there are definitions settle every value.
-valuation start_values(const translation &t, const word_bits &w) {
+valuation start_values(const translation &t, const word_bits &w, bits trace_values) {
   valuation v = values_of(w, t.symbols);
+  if (t.inputs < t.symbols) v.values[t.inputs] = 1;
+  if (t.trace >= 0 && size_t(t.trace) < t.symbols) v.values[t.trace] = trace_values;
   if (t.definitions.empty()) return v;
   lasso word = w.word;
   size_t width = t.symbols;
   for (const definition_note &d : t.definitions) width = std::max<size_t>(width, d.symbol + 1);
+  width = std::max<size_t>(width, t.trace + 1);
   for (auto &row : word.letters) row.resize(width, false);
+  // What a definition stands for may speak of the trace.
+  if (t.trace >= 0)
+    for (size_t i = 0; i < word.size(); i++) word.letters[i][t.trace] = trace_values >> i & 1;
   for (size_t round = 0; round < t.definitions.size(); round++)
     for (const definition_note &d : t.definitions) {
       const bits meaning = evaluate_bits(d.meaning, word);
@@ -570,15 +635,16 @@ std::string report(const translation &t, const option_set &options, const lasso 
 // A word on which the formula holds extends to a model of the clause set,
 // also with the recorded names taking the values of what they stand for.
 // Returns a report of the first failure, or "".
-std::string check_extends(const translation &t, const option_set &options, const lasso &word) {
+std::string check_extends(const translation &t, const option_set &options, const lasso &word,
+                          bits trace_values = 0) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = start_values(t, w);
-  std::vector<bool> fixed = t.defined;
+  valuation v = start_values(t, w, trace_values);
+  std::vector<bool> fixed = t.fixed;
   extension free = extend(t, v, fixed, t.antecedents);
   if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
   if (t.recorded.empty()) return "";
-  valuation named = start_values(t, w);
+  valuation named = start_values(t, w, trace_values);
   for (const auto &[symbol, meanings] : t.recorded) {
     if (symbol >= symbols) continue;
     fixed[symbol] = true;
@@ -592,7 +658,7 @@ std::string check_extends(const translation &t, const option_set &options, const
       first = false;
     }
   }
-  std::vector<int> antecedents;
+  std::vector<antecedent_of> antecedents;
   for (const clause &c : t.clauses) antecedents.push_back(antecedent(c, t.inputs, fixed));
   extension recorded = extend(t, named, fixed, antecedents);
   if (!recorded.found)
@@ -604,11 +670,12 @@ std::string check_extends(const translation &t, const option_set &options, const
 
 // Whether the word extends to a model of the clause set; `model`, when
 // given, receives the values of the fresh propositions in the greatest one.
-bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
+bool extends(const translation &t, const lasso &word, bits trace_values = 0,
+             std::string *model = nullptr) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = start_values(t, w);
-  if (!extend(t, v, t.defined, t.antecedents).found) return false;
+  valuation v = start_values(t, w, trace_values);
+  if (!extend(t, v, t.fixed, t.antecedents).found) return false;
   for (size_t s = t.inputs; model && s < symbols; s++) {
     *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
     for (size_t i = 0; i < word.size(); i++)
@@ -622,7 +689,7 @@ bool extends(const translation &t, const lasso &word, std::string *model = nullp
 std::string check_word(const translation &t, const option_set &options, const lasso &word) {
   if (holds_at_start(t.formula, word)) return check_extends(t, options, word);
   std::string model;
-  if (!extends(t, word, &model)) return "";
+  if (!extends(t, word, 0, &model)) return "";
   if (options.has("-ple") && holds_with_constants(t, word, t.absent)) return "";
   return report(t, options, word,
                 "a model of the clause set on which the formula is false; fresh propositions true at"
@@ -631,17 +698,113 @@ std::string check_word(const translation &t, const option_set &options, const la
 
 const size_t kLongestSearched = 3;
 
+// ---------------------------------------------------------------- finite traces
+//
+// Under -finite a trace of n positions is the word of the trace followed by
+// positions that repeat, the trace proposition true at the first n alone.
+// The checks fix the trace proposition to each prefix of the trace in turn:
+// with it true at the first k positions, the word extends to a model exactly
+// when the formula holds on the trace of those k positions; true at no
+// position, or at every position (so infinitely often), it never extends.
+// (Past values repeat with the loop of the unrolled word only where the
+// trace proposition is false on all of it.)
+
+// The first `length` positions of the word as a trace.
+lasso cut(const lasso &word, size_t length) {
+  lasso trace;
+  trace.finite = true;
+  trace.letters.assign(word.letters.begin(), word.letters.begin() + length);
+  return trace;
+}
+
+// The trace followed by a position of `tail` values that repeats, unrolled
+// for the formula.
+lasso continued(const translation &t, const lasso &trace, bool tail) {
+  lasso word = trace;
+  word.finite = false;
+  word.loop_start = trace.size();
+  word.letters.push_back(std::vector<bool>(trace.letters.front().size(), tail));
+  for (size_t s = 0; s < FIRST_INPUT_INDEX; s++) word.letters.back()[s] = false;
+  return unrolled_for(t.formula, word);
+}
+
+bits first_positions(size_t k) { return k >= 64 ? ~bits(0) : (bits(1) << k) - 1; }
+
+// The trace proposition as each prefix of the trace of `length` positions
+// that `word` continues, as none and as every position, checked as said
+// above.
+std::string check_trace_prefixes(const translation &t, const option_set &options, const lasso &word,
+                                 size_t length) {
+  std::vector<size_t> prefixes;
+  for (size_t k = 0; k <= length; k++) prefixes.push_back(k);
+  prefixes.push_back(word.size());
+  for (size_t k : prefixes) {
+    const bool inside = k >= 1 && k <= length;
+    const lasso trace = cut(word, inside ? k : 1);
+    const bool holds = inside && holds_at_start(t.formula, trace);
+    if (holds) {
+      std::string failure = check_extends(t, options, word, first_positions(k));
+      if (!failure.empty()) return failure + "\ntrace:    " + lasso_text(trace);
+      continue;
+    }
+    std::string model;
+    if (!extends(t, word, first_positions(k), &model)) continue;
+    if (inside && options.has("-ple") && holds_with_constants(t, trace, t.absent)) continue;
+    return report(t, options, word,
+                  inside ? "a model of the clause set whose trace " + lasso_text(trace) +
+                               " is no model of the formula; fresh propositions true at positions:" +
+                               model
+                         : "a model of the clause set with the trace proposition true at the first " +
+                               std::to_string(k) + " positions");
+  }
+  return "";
+}
+
+// Every trace up to `longest` positions over the input names.
+std::vector<lasso> all_traces(uint32_t inputs, size_t longest) {
+  std::vector<lasso> traces;
+  for (const lasso &word : all_words(inputs, longest)) {
+    if (word.loop_start != 0) continue;
+    lasso trace = word;
+    trace.finite = true;
+    traces.push_back(trace);
+  }
+  return traces;
+}
+
+std::string check_finite_translation(const translation &t, const option_set &options, std::mt19937 &rng) {
+  for (const lasso &trace : all_traces(t.inputs, kLongestSearched)) {
+    std::string failure = check_trace_prefixes(t, options, continued(t, trace, false), trace.size());
+    if (!failure.empty()) return failure;
+  }
+  for (int n = 0; n < 10; n++) {
+    lasso trace = random_word(rng);
+    trace.finite = true;
+    std::string failure =
+        check_trace_prefixes(t, options, continued(t, trace, rng() & 1), trace.size());
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
 // Both directions on every word up to the searched length, and on random
 // longer words on which the formula holds.
 std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
-  translation t = translate(in_syntax(native, options.common_syntax), options);
+  translation t = translate(in_syntax(native, options), options);
+  if (options.has("-finite")) {
+    std::string failure = check_finite_translation(t, options, rng);
+    release_tree(t.formula);
+    return failure;
+  }
   for (const lasso &word : all_words(t.inputs, kLongestSearched)) {
-    std::string failure = check_word(t, options, word);
+    std::string failure = check_word(t, options, unrolled_for(t.formula, word));
     if (!failure.empty()) return failure;
   }
   for (int n = 0; n < 20; n++) {
     lasso word = random_word(rng);
-    if (word.size() <= kLongestSearched || !holds_at_start(t.formula, word)) continue;
+    if (word.size() <= kLongestSearched) continue;
+    word = unrolled_for(t.formula, word);
+    if (!holds_at_start(t.formula, word)) continue;
     std::string failure = check_extends(t, options, word);
     if (!failure.empty()) return failure;
   }
@@ -653,21 +816,26 @@ std::string check_translation(const std::string &native, const option_set &optio
 
 class TranslationMeaning : public RunStateTest {};
 
-// Random formulas over three names, under every option set.
+// Random formulas over three names, under every option set: future-time
+// formulas, and formulas with past-time operators too; under -finite over
+// finite traces, with weak next among the operators.
 TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const int kFormulasPerSet = 2;
   const std::vector<option_set> sets = all_option_sets();
   size_t checked = 0;
   for (size_t k = 0; k < sets.size(); k++) {
-    formula_generator formulas(static_cast<uint32_t>(7000 + k));
+    const bool finite = sets[k].has("-finite");
+    formula_generator future(static_cast<uint32_t>(7000 + k), false, finite);
+    formula_generator past(static_cast<uint32_t>(9000 + k), true, finite);
     std::mt19937 rng(static_cast<uint32_t>(k));
-    for (int n = 0; n < kFormulasPerSet; n++) {
-      const std::string failure = check_translation(formulas.next(), sets[k], rng);
+    for (int n = 0; n < 2 * kFormulasPerSet; n++) {
+      const std::string formula = n % 2 ? past.next() : future.next();
+      const std::string failure = check_translation(formula, sets[k], rng);
       if (!failure.empty()) FAIL() << "option set " << k << ", formula " << n << "\n" << failure;
       checked++;
     }
   }
-  EXPECT_EQ(checked, sets.size() * kFormulasPerSet);
+  EXPECT_EQ(checked, sets.size() * 2 * kFormulasPerSet);
 }
 
 // Formulas whose satisfiability is known: the clause set has a model within
@@ -694,15 +862,80 @@ TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
       {"<> [] p & [] (p -> O !p) -> [] q", true},
       {"O O p & !p & !O p", true},
       {"[] (p <-> O !p)", true},
+      // past-time operators
+      {"yesterday true", false},
+      {"wyesterday false", true},
+      {"historically p & <> !p", true},
+      {"[] (p -> yesterday q) & p", false},
+      {"[] <> (p & yesterday !p) & <> [] p", false},
+      {"once p & historically !p", false},
+      {"O yesterday p & p", true},
+      {"O yesterday p & !p", false},
+      {"<> (p since q) & [] !q", false},
+      {"(p triggered q) & !q", false},
+      {"[] (q -> p triggered r) & <> q & [] !r", false},
+      {"[] (p -> once q) & <> p", true},
+      {"<> historically p & !p", false},
+      {"[] (p <-> wyesterday !p)", true},
+      {"[] (p <-> yesterday !p) & p", false},
   };
   for (const option_set &options : all_option_sets()) {
+    if (options.has("-finite")) continue;
     for (const auto &c : cases) {
-      translation t = translate(in_syntax(c.formula, options.common_syntax), options);
+      translation t = translate(in_syntax(c.formula, options), options);
       bool found = false;
       for (const lasso &word : all_words(t.inputs, kLongestSearched))
-        if ((found = extends(t, word))) break;
+        if ((found = extends(t, unrolled_for(t.formula, word)))) break;
       EXPECT_EQ(found, c.satisfiable) << c.formula << "\noptions: " << options.text() << "\nclauses: "
                                       << t.output;
+      release_tree(t.formula);
+    }
+  }
+}
+
+// Formulas over finite traces whose models are known: the lengths of the
+// traces of at most three positions that satisfy them. The clause set must
+// have a model with the trace proposition true at exactly the first n
+// positions exactly when some trace of n positions satisfies the formula,
+// under every option set with -finite.
+TEST_F(TranslationMeaning, FiniteTracesOfTheKnownLengthsSatisfyTheClauseSet) {
+  const struct {
+    const char *formula;
+    std::vector<size_t> lengths;
+  } cases[] = {
+      {"<> p & [] !p", {}},
+      {"O true", {2, 3}},
+      {"[] O true", {}},
+      {"[] wnext false", {1}},
+      {"!O true", {1}},
+      {"O true & !O O true", {2}},
+      {"p & [] (p -> O p)", {}},
+      {"p & [] (p -> O !p) & [] (!p -> wnext p)", {2}},
+      {"p U q", {1, 2, 3}},
+      {"(p W q) & [] !q", {1, 2, 3}},
+      {"[] <> p & <> [] !p", {}},
+      {"<> [] p & [] <> !p", {}},
+      {"<> (p & !O true)", {1, 2, 3}},
+      {"O O O true", {}},
+      {"[] (p -> yesterday q) & <> p & [] !q", {}},
+      {"<> (once p & !p) & [] !p", {}},
+      {"<> (once p & !p) & historically !p", {3}},
+      {"O (q & yesterday p) & p", {2, 3}},
+  };
+  for (const option_set &options : all_option_sets()) {
+    if (!options.has("-finite")) continue;
+    for (const auto &c : cases) {
+      translation t = translate(in_syntax(c.formula, options), options);
+      for (size_t n = 1; n <= kLongestSearched; n++) {
+        bool found = false;
+        for (const lasso &trace : all_traces(t.inputs, n)) {
+          if (trace.size() != n) continue;
+          if ((found = extends(t, continued(t, trace, false), first_positions(n)))) break;
+        }
+        const bool expected = std::find(c.lengths.begin(), c.lengths.end(), n) != c.lengths.end();
+        EXPECT_EQ(found, expected) << c.formula << ", traces of " << n << " positions\noptions: "
+                                   << options.text() << "\nclauses: " << t.output;
+      }
       release_tree(t.formula);
     }
   }
