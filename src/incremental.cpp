@@ -179,8 +179,11 @@ struct list_index {
   tree *moved = nullptr;
   std::unordered_set<tree *> rekeyed;
   bool keyed = false;  // by_key and key_of hold every operand at its place
-  std::multimap<uint64_t, const tree *> by_key;
-  std::unordered_map<const tree *, uint64_t> key_of;
+  // Each operand's place in by_key, so that it leaves in constant time
+  // however many operands share its key.
+  using keyed_places = std::multimap<uint64_t, const tree *>;
+  keyed_places by_key;
+  std::unordered_map<const tree *, keyed_places::iterator> key_of;
   // By constant, the operand where place_moved_operand's last search for a
   // place for it stopped: the first operand with a greater key, if it still
   // is (see first_greater).
@@ -313,20 +316,13 @@ static void keep_order_of(tree *owner) {
 // ---- keys of operands at their places
 
 static void add_key(list_index &index, const tree *operand) {
-  const uint64_t key = order_key(operand);
-  index.by_key.emplace(key, operand);
-  index.key_of[operand] = key;
+  index.key_of[operand] = index.by_key.emplace(order_key(operand), operand);
 }
 
 static void drop_key(list_index &index, const tree *operand) {
   auto known = index.key_of.find(operand);
   if (known == index.key_of.end()) return;
-  auto [from, to] = index.by_key.equal_range(known->second);
-  for (auto at = from; at != to; ++at)
-    if (at->second == operand) {
-      index.by_key.erase(at);
-      break;
-    }
+  index.by_key.erase(known->second);
   index.key_of.erase(known);
 }
 
@@ -446,7 +442,7 @@ static bool rekeyed_placeable(tree *owner, const list_index &index) {
     formulalist *previous = nullptr;
     if (!indexed_cell(owner, index, operand, &previous)) return false;
     const uint64_t key = order_key(operand);
-    if (index.by_key.count(key) || !keys.insert(key).second) return false;
+    if (index.by_key.find(key) != index.by_key.end() || !keys.insert(key).second) return false;
   }
   return true;
 }
@@ -466,8 +462,7 @@ static bool place_rekeyed(tree *owner, list_index &index) {
       previous = link_to(owner, index.before[before]);
     }
     if (previous != index.before[operand]) move_cell(owner, index, operand, previous);
-    index.by_key.emplace_hint(after, key, operand);
-    index.key_of[operand] = key;
+    index.key_of[operand] = index.by_key.emplace_hint(after, key, operand);
   }
   index.rekeyed.clear();
   index.hashed = false;

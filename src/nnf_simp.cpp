@@ -6,6 +6,7 @@
 #include <iterator>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -661,13 +662,19 @@ void comparison_order(formulalist *list, uint32_t op, std::vector<formulalist *>
 // The operands kept so far, found by key for the equality tests. Most lists
 // are short (clauses have a few literals), and a short set is searched in
 // turn; only a set larger than that keeps an open_index of `cells` as well,
-// the hash a mix of the operand's key. Flat rather than a multimap: no
-// allocation per operand, and a probe reads an operand only where the hashes
-// agree.
+// one slot per key, holding the first operand kept with it. The kept
+// operands are distinct, and a key that a second one takes is crowded: its
+// operands are found by fingerprint in `crowds` (see lookup_seed in
+// sepnf.h), so that a look-up never walks the operands of one key.
+// Flat rather than a multimap: no allocation per operand, and a probe reads
+// an operand only where the hashes agree.
 struct survivors {
   static constexpr size_t SEARCHED_IN_TURN = 16;
   open_index by_key;                  // no slots while the set is short
   std::vector<formulalist *> &cells;  // latest in the comparison order first
+  // By fingerprint, the places of the operands of crowded keys.
+  std::unordered_map<uint64_t, std::vector<size_t>> crowds;
+  std::unordered_set<uint64_t, lookup_hasher> crowded;
 
   explicit survivors(std::vector<formulalist *> &kept) : by_key{}, cells(kept) {}
   survivors(const survivors &) = delete;
@@ -675,8 +682,19 @@ struct survivors {
     if (by_key.slots) drop_index(by_key);
   }
 
-  static uint32_t key_hash(uint64_t key) {
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+  static uint32_t key_hash(uint64_t key) { return lookup_hash32(key); }
+
+  hash_slot *slot_of(uint64_t key) const {
+    return find_slot(by_key, key_hash(key),
+                     [this, key](size_t place) { return order_key(cells[place]->formula) == key; });
+  }
+
+  bool in_crowd(tree *formula) const {
+    auto crowd = crowds.find(fingerprint(formula));
+    if (crowd == crowds.end()) return false;
+    for (size_t place : crowd->second)
+      if (same_tree(cells[place]->formula, formula)) return true;
+    return false;
   }
 
   bool holds(tree *formula) const {
@@ -686,17 +704,25 @@ struct survivors {
         if (order_key(cell->formula) == key && same_tree(cell->formula, formula)) return true;
       return false;
     }
-    return find_slot(by_key, key_hash(key), [this, key, formula](size_t place) {
-             tree *kept = cells[place]->formula;
-             return order_key(kept) == key && same_tree(kept, formula);
-           })->place;
+    const hash_slot *slot = slot_of(key);
+    if (!slot->place) return false;
+    if (same_tree(cells[slot->place - 1]->formula, formula)) return true;
+    return crowded.count(key) && in_crowd(formula);
   }
+
+  void join_crowd(size_t place) { crowds[fingerprint(cells[place]->formula)].push_back(place); }
 
   // Enters cells[place]; every cell before it is in the index already.
   void index(size_t place) {
     if (!make_room(by_key)) out_of_memory();
-    const uint32_t hash = key_hash(order_key(cells[place]->formula));
-    fill_slot(by_key, find_slot(by_key, hash, [](size_t) { return false; }), hash, place);
+    const uint64_t key = order_key(cells[place]->formula);
+    hash_slot *slot = slot_of(key);
+    if (!slot->place) {
+      fill_slot(by_key, slot, key_hash(key), place);
+      return;
+    }
+    if (crowded.insert(key).second) join_crowd(slot->place - 1);
+    join_crowd(place);
   }
 
   void add(formulalist *cell) {
@@ -716,6 +742,8 @@ struct survivors {
     }
     cells.clear();
     drop_index(by_key);
+    crowds.clear();
+    crowded.clear();
   }
 };
 
@@ -821,7 +849,7 @@ struct chain_level {
 
 struct chain_table {
   uint32_t op;
-  std::unordered_map<uint64_t, formulalist *> by_key;
+  std::unordered_map<uint64_t, formulalist *, lookup_hasher> by_key;
   tree *holder = nullptr;  // the record of the lowest level gathered; null when none
 };
 

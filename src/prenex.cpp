@@ -95,24 +95,37 @@ static void merge_binary(tree *node, uint32_t w) {
     formulalist *leader;
     std::vector<formulalist *> partners;
   };
+  // The first group of each key; the groups of a key that several distinct
+  // shared operands have are found by fingerprint (see lookup_seed).
   std::vector<group> groups;
-  std::unordered_map<uint64_t, std::vector<size_t>> by_key;
+  std::unordered_map<uint64_t, size_t, lookup_hasher> by_key;
+  std::unordered_map<uint64_t, std::vector<size_t>> crowds;
+  std::unordered_set<uint64_t, lookup_hasher> crowded;
+  auto same_group = [&](tree *operand, size_t g) {
+    return same_tree(operand, shared(groups[g].leader->formula));
+  };
   for (formulalist *cell = node->operands; cell; cell = cell->next) {
     if (cell->formula->op != w) continue;
     tree *operand = shared(cell->formula);
-    std::vector<size_t> &candidates = by_key[order_key(operand)];
+    auto [first, fresh] = by_key.emplace(order_key(operand), groups.size());
     size_t found = groups.size();
-    for (size_t g : candidates)
-      if (same_tree(operand, shared(groups[g].leader->formula))) {
-        found = g;
-        break;
-      }
-    if (found == groups.size()) {
-      candidates.push_back(groups.size());
-      groups.push_back(group{cell, {}});
-    } else {
-      groups[found].partners.push_back(cell);
+    if (!fresh && same_group(operand, first->second)) {
+      found = first->second;
+    } else if (!fresh) {
+      if (crowded.insert(first->first).second)
+        crowds[fingerprint(shared(groups[first->second].leader->formula))].push_back(first->second);
+      std::vector<size_t> &crowd = crowds[fingerprint(operand)];
+      for (size_t g : crowd)
+        if (same_group(operand, g)) {
+          found = g;
+          break;
+        }
+      if (found == groups.size()) crowd.push_back(groups.size());
     }
+    if (found == groups.size())
+      groups.push_back(group{cell, {}});
+    else
+      groups[found].partners.push_back(cell);
   }
   if (groups.empty()) return;
 

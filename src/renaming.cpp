@@ -1,5 +1,8 @@
 // Renaming of subformulas by fresh propositions, and the table through which
 // the reuse and strong modes share one proposition between equal subformulas.
+#include <unordered_map>
+#include <vector>
+
 #include "sepnf.h"
 
 static int fresh_proposition() { return static_cast<int>(take_translation_proposition()); }
@@ -20,9 +23,7 @@ struct table_key {
 };
 
 static table_key key_of(uint32_t op, uint32_t index) {
-  table_key key = {{op, index}, 0};
-  HASH_VALUE(key.words, sizeof(key.words), key.hash);
-  return key;
+  return table_key{{op, index}, lookup_hash32(uint64_t(op) << 32 | index)};
 }
 
 // The entries lie in `renaming_table` in order of insertion, the order in
@@ -38,9 +39,15 @@ static hash_slot *find_key(const table_key &key) {
   });
 }
 
+// The records of crowded entries, by the entry's place and the fingerprint
+// of the formula each stands for, oldest first. Distinct formulas with one
+// structural hash share an entry; an entry of many records is not walked.
+static std::unordered_map<uint64_t, std::vector<renamed_formula *>> crowds;
+
 static void forget_entries() {
   renaming_table = {};
   drop_index(entries);
+  crowds.clear();
 }
 
 static ren_entry *find_entry(const table_key &key) {
@@ -54,7 +61,7 @@ ren_entry *find_ren_entry(uint32_t op, uint32_t index) { return find_entry(key_o
 // A table that cannot grow ends the process with status 255 and no message.
 static ren_entry *add_entry(const table_key &key) {
   if (!make_room(entries)) end_run(255);
-  renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr});
+  renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr, false});
   fill_slot(entries, find_key(key), key.hash, renaming_table.size() - 1);
   return &renaming_table.back();
 }
@@ -273,13 +280,69 @@ static described_negation *description(renamed_formula *r) {
   return reinterpret_cast<described_negation *>(r);
 }
 
+// The fingerprint of the negation of a reversible formula, as negated_nnf
+// would build it (see same_as_negation).
+static uint64_t negation_fingerprint(const tree *source) {
+  if (source->op == PROPOSITION)
+    return fingerprint_step(fingerprint_start(TNOT), FIRST_PART,
+                            fingerprint_leaf(PROPOSITION, source->index));
+  if (source->op == TNOT) return fingerprint_leaf(PROPOSITION, source->first->index);
+  uint64_t hash = fingerprint_start(neg_op(source->op));
+  if (source->first) hash = fingerprint_step(hash, FIRST_PART, negation_fingerprint(source->first));
+  for (const formulalist *cell = source->operands; cell; cell = cell->next)
+    hash = fingerprint_step(hash, LIST_PART, negation_fingerprint(cell->formula));
+  return hash;
+}
+
+static uint64_t record_fingerprint(renamed_formula *r) {
+  return r->formula ? fingerprint(r->formula) : negation_fingerprint(description(r)->source);
+}
+
+static std::vector<renamed_formula *> *crowd_of(const ren_entry *entry, uint64_t fingerprint) {
+  const uint64_t place = static_cast<uint64_t>(entry - renaming_table.data());
+  auto crowd = crowds.find(lookup_mix(fingerprint ^ (place * 0x9e3779b97f4a7c15ull)));
+  return crowd == crowds.end() ? nullptr : &crowd->second;
+}
+
+static void join_crowd(const ren_entry *entry, renamed_formula *r) {
+  const uint64_t place = static_cast<uint64_t>(entry - renaming_table.data());
+  crowds[lookup_mix(record_fingerprint(r) ^ (place * 0x9e3779b97f4a7c15ull))].push_back(r);
+}
+
+// An entry that takes a second record becomes crowded: its records join the
+// crowds, oldest first.
 static void push_record(ren_entry *entry, renamed_formula *r, int symbol, int defined,
                         uint32_t index) {
   r->index = index;
   r->symbol = symbol;
   r->defined = defined;
+  if (entry->renamings && !entry->crowded) {
+    std::vector<renamed_formula *> older;
+    for (renamed_formula *o = entry->renamings; o; o = o->next) older.push_back(o);
+    for (size_t i = older.size(); i-- > 0;) join_crowd(entry, older[i]);
+    entry->crowded = true;
+  }
+  if (entry->crowded) join_crowd(entry, r);
   r->next = entry->renamings;
   entry->renamings = r;
+}
+
+// The records of the entry that may stand for a formula of this
+// fingerprint, newest first through `visit`, until it returns true.
+template <class Visit>
+static renamed_formula *search_records(const ren_entry *entry, uint64_t (*fingerprint_of)(const tree *),
+                                       const tree *formula, Visit visit) {
+  if (!entry) return nullptr;
+  if (!entry->crowded) {
+    for (renamed_formula *r = entry->renamings; r; r = r->next)
+      if (visit(r)) return r;
+    return nullptr;
+  }
+  std::vector<renamed_formula *> *crowd = crowd_of(entry, fingerprint_of(formula));
+  if (!crowd) return nullptr;
+  for (size_t i = crowd->size(); i-- > 0;)
+    if (visit((*crowd)[i])) return (*crowd)[i];
+  return nullptr;
 }
 
 // The record refers to the formula itself rather than to a copy: the
@@ -299,27 +362,21 @@ static void add_described_negation(ren_entry *entry, int symbol, tree *source, u
 }
 
 static renamed_formula *find_record(const ren_entry *entry, tree *formula) {
-  if (!entry) return nullptr;
-  uint32_t hash;
-  for (renamed_formula *r = entry->renamings; r; r = r->next) {
-    if (r->formula ? same_tree(formula, r->formula)
-                   : same_as_negation(formula, description(r)->source, &hash))
-      return r;
-  }
-  return nullptr;
+  return search_records(entry, fingerprint, formula, [formula](renamed_formula *r) {
+    uint32_t hash;
+    return r->formula ? same_tree(formula, r->formula)
+                      : same_as_negation(formula, description(r)->source, &hash);
+  });
 }
 
 // The record of the negation of the reversible formula `source`. Two
 // reversible formulas have equal negations exactly when they are equal.
 static renamed_formula *find_negation_record(const ren_entry *entry, tree *source) {
-  if (!entry) return nullptr;
-  uint32_t hash;
-  for (renamed_formula *r = entry->renamings; r; r = r->next) {
-    if (r->formula ? same_as_negation(r->formula, source, &hash)
-                   : same_tree(source, description(r)->source))
-      return r;
-  }
-  return nullptr;
+  return search_records(entry, negation_fingerprint, source, [source](renamed_formula *r) {
+    uint32_t hash;
+    return r->formula ? same_as_negation(r->formula, source, &hash)
+                      : same_tree(source, description(r)->source);
+  });
 }
 
 // The formula a record stands for, built first if it is a description.

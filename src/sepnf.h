@@ -277,6 +277,8 @@ struct ren_entry {
   uint32_t op;           // key: op and index, 8 bytes
   uint32_t index;
   renamed_formula *renamings;  // owned records, newest first
+  bool crowded;          // holds more than one record, which the table then
+                         // finds by fingerprint (see renaming.cpp)
 };
 
 // ---------------------------------------------------------------- options
@@ -666,6 +668,48 @@ inline uint32_t operands_hash(const formulalist *list, Operand operand = {}) {
     if (list->formula) hash = hash_step(hash, operand(list->formula));
   return hash;
 }
+
+// ---------------------------------------------------------------- lookup hashes
+// The structural hash fixes the order of operand lists, so it is a fixed
+// function of a node's operator and parts, and distinct formulas with one
+// structural hash are easy to write. Tables that find equal formulas look
+// them up by the structural hash first; where two distinct formulas share
+// one, they tell them apart by a fingerprint: a 64-bit hash of the whole
+// subtree, mixed with a seed drawn when the process starts, so that no input
+// can be written to make fingerprints agree. A fingerprint is computed only
+// for formulas whose structural hash a distinct formula already holds, at
+// the cost of a walk of the formula, as a comparison that finds it equal
+// costs; a look-up never walks a class of formulas with one hash.
+extern const uint64_t lookup_seed;
+// The seeded mix of one word, for the tables' own hashes of keys.
+inline uint64_t lookup_mix(uint64_t word) {
+  word ^= lookup_seed;
+  word = (word ^ (word >> 30)) * 0xbf58476d1ce4e5b9ull;
+  word = (word ^ (word >> 27)) * 0x94d049bb133111ebull;
+  return word ^ (word >> 31);
+}
+inline uint32_t lookup_hash32(uint64_t key) { return static_cast<uint32_t>(lookup_mix(key) >> 32); }
+// For the standard containers keyed by structural hashes.
+struct lookup_hasher {
+  size_t operator()(uint64_t key) const { return static_cast<size_t>(lookup_mix(key)); }
+};
+// Formulas equal by same_tree have equal fingerprints. The stored hashes of
+// operator nodes do not enter it, so that the negation that strong renaming
+// describes without building it can be fingerprinted too (see renaming.cpp).
+// Iterative: a formula of any depth takes little stack.
+uint64_t fingerprint(const tree *t);
+// The steps a fingerprint is made of: a leaf's, an operator node's start,
+// and one part (the first or second operand, or one cell of the list).
+enum fingerprint_part : uint64_t { FIRST_PART = 1, SECOND_PART = 2, LIST_PART = 3 };
+inline uint64_t fingerprint_leaf(uint32_t op, uint32_t index) {
+  return lookup_mix((uint64_t(op) << 32 | index) + 0x632be59bd9b4e019ull);
+}
+inline uint64_t fingerprint_start(uint32_t op) { return lookup_mix(uint64_t(op) << 40 | 0x9e37u); }
+inline uint64_t fingerprint_step(uint64_t hash, fingerprint_part part, uint64_t operand) {
+  return lookup_mix(hash * 0x100000001b3ull + (operand ^ (part << 61)));
+}
+// A cell without a formula, as a part of a list.
+inline constexpr uint64_t EMPTY_CELL_FINGERPRINT = 0x5bd1e995u;
 
 // Operand lists: equality, hashing, order.
 int same_tree(tree *a, tree *b);

@@ -34,11 +34,12 @@ namespace {
 
 open_index names;
 
-// FNV-1a over the name's bytes.
+// FNV-1a over the name's bytes, from the lookup seed and mixed at the end,
+// so that no set of names can be written to share one hash.
 uint32_t name_hash(const char *name) {
-  uint32_t hash = 2166136261u;
-  for (; *name; name++) hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
-  return hash;
+  uint64_t hash = 14695981039346656037ull ^ lookup_seed;
+  for (; *name; name++) hash = (hash ^ static_cast<unsigned char>(*name)) * 1099511628211ull;
+  return lookup_hash32(hash);
 }
 
 // The slot that holds the name, or the free slot where it would go.

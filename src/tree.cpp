@@ -2,7 +2,9 @@
 // replacement (keeping the symbol table's position lists in step), the
 // structural hash, the canonical order of operand lists, and the trace
 // printer.
+#include <algorithm>
 #include <array>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -277,6 +279,60 @@ tree *hash_whole_tree(tree *t) {
   t->index = node_hash(
       t->op, t, [](tree *part) { return hash_whole_tree(part)->index; }, hash_operands);
   return t;
+}
+
+// ---------------------------------------------------------------- fingerprints
+
+static uint64_t draw_lookup_seed() {
+  std::random_device device;
+  return (uint64_t(device()) << 32) ^ device();
+}
+const uint64_t lookup_seed = draw_lookup_seed();
+
+// Post-order without recursion: the nodes in pre-order (a node, then its
+// parts in order), walked backwards, meet every part before its node, and
+// the parts' fingerprints wait on a stack, the first part on top.
+uint64_t fingerprint(const tree *t) {
+  if (!t) return EMPTY_CELL_FINGERPRINT;
+  if (t->op == CONSTANT || t->op == PROPOSITION) return fingerprint_leaf(t->op, t->index);
+  static std::vector<const tree *> order;
+  static std::vector<const tree *> pending;
+  static std::vector<uint64_t> values;
+  order.clear();
+  values.clear();
+  pending.assign(1, t);
+  while (!pending.empty()) {
+    const tree *node = pending.back();
+    pending.pop_back();
+    order.push_back(node);
+    if (!node || node->op == CONSTANT || node->op == PROPOSITION) continue;
+    size_t mark = pending.size();
+    if (node->first) pending.push_back(node->first);
+    if (node->second) pending.push_back(node->second);
+    for (const formulalist *cell = node->operands; cell; cell = cell->next) pending.push_back(cell->formula);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+  }
+  for (size_t i = order.size(); i-- > 0;) {
+    const tree *node = order[i];
+    if (!node) {
+      values.push_back(EMPTY_CELL_FINGERPRINT);
+      continue;
+    }
+    if (node->op == CONSTANT || node->op == PROPOSITION) {
+      values.push_back(fingerprint_leaf(node->op, node->index));
+      continue;
+    }
+    uint64_t hash = fingerprint_start(node->op);
+    auto take = [&](fingerprint_part part) {
+      hash = fingerprint_step(hash, part, values.back());
+      values.pop_back();
+    };
+    if (node->first) take(FIRST_PART);
+    if (node->second) take(SECOND_PART);
+    for (const formulalist *cell = node->operands; cell; cell = cell->next) take(LIST_PART);
+    values.push_back(hash);
+  }
+  return values.back();
 }
 
 // ---------------------------------------------------------------- order
