@@ -43,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -610,7 +611,91 @@ std::string next_of_clauses(long n) {
   return f + ")";
 }
 
+// Colliding structural hashes. The hash of a U (b U c), for names of symbol
+// indexes a, b and c, is a constant plus 31 (a + b) + c, and so is that of
+// O(a U (b U c)): the triples with one value of 31 (a + b) + c give distinct
+// formulas with one hash. The conjunction of n of them, after the
+// disjunction of the names that fixes each name's index (z0 is index 3, z1
+// 4, ...), beside the same shape with triples drawn at random.
+struct triple {
+  long a, b, c;
+};
+
+long names_for(long n) {
+  long m = 8;
+  while (m * m / 40 < n) m = m * 13 / 10 + 1;
+  return m;
+}
+
+std::vector<triple> colliding_triples(long n) {
+  const long m = names_for(n), sum = 31 * m + m / 2;
+  std::vector<triple> triples;
+  for (long s = 0; s < 2 * m && long(triples.size()) < n; s++) {
+    const long c = sum - 31 * s;
+    if (c < 0 || c >= m) continue;
+    for (long a = std::max(0L, s - m + 1); a <= std::min(m - 1, s) && long(triples.size()) < n; a++)
+      triples.push_back({a, s - a, c});
+  }
+  return triples;
+}
+
+std::vector<triple> random_triples(long n) {
+  const long m = names_for(n);
+  std::vector<triple> triples;
+  std::unordered_set<unsigned long> taken;
+  unsigned long state = 88172645463325252ul + n;
+  auto draw = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return long(state % m);
+  };
+  while (long(triples.size()) < n) {
+    triple t{draw(), draw(), draw()};
+    if (taken.insert((static_cast<unsigned long>(t.a) * m + t.b) * m + t.c).second) triples.push_back(t);
+  }
+  return triples;
+}
+
+std::string triple_conjunction(const std::vector<triple> &triples, bool next) {
+  const long m = names_for(long(triples.size()));
+  std::string f = "(z0";
+  for (long i = 1; i < m; i++) f += " | " + indexed("z", i);
+  f += ")";
+  for (const triple &t : triples) {
+    const std::string u = indexed("z", t.a) + " U (" + indexed("z", t.b) + " U " + indexed("z", t.c) + ")";
+    f += next ? " & O(" + u + ")" : " & (" + u + ")";
+  }
+  return f;
+}
+
+std::string colliding_next(long n) { return triple_conjunction(colliding_triples(n), true); }
+std::string colliding_until(long n) { return triple_conjunction(colliding_triples(n), false); }
+std::string random_next(long n) { return triple_conjunction(random_triples(n), true); }
+std::string random_until(long n) { return triple_conjunction(random_triples(n), false); }
+
+// Chains whose levels hold temporal operands, which prenex merges.
+std::string always_imply_chain(long n) {
+  return nested(n, [](long i) { return "[]" + indexed("x", i) + " -> ("; }, "<>y");
+}
+std::string sometime_imply_chain(long n) {
+  return nested(n, [](long i) { return "<>" + indexed("x", i) + " -> ("; }, "[]y");
+}
+std::string until_imply_chain(long n) {
+  return nested(n, [](long i) { return "(" + indexed("a", i) + " U " + indexed("b", i) + ") -> ("; },
+                "c U d");
+}
+std::string always_and_negated(long n) {
+  return nested(n, [](long i) { return "[]" + indexed("x", i) + " & !!("; }, "[]y");
+}
+std::string sometime_or(long n) { return under_prefix(n, "<>", "|"); }
+
 using Options = std::vector<const char *>;
+const std::vector<Options> kCollisionOptions = {
+    {}, {"-simp"}, {"-reuse_renaming"}, {"-strong_renaming"}, {"-prenex", "-simp"}, {"-prenex"},
+    {"-aprenex", "-simp"}, {"-ple"}, {"-simp", "-ple"}};
+const std::vector<Options> kPrenexChainOptions = {
+    {}, {"-prenex"}, {"-prenex", "-define"}, {"-prenex", "-ple"}, {"-prenex", "-simp"}};
+const std::vector<Options> kFoldOptions = {
+    {}, {"-aprenex"}, {"-aprenex", "-simp"}, {"-aprenex", "-simp", "-ple"}};
 const std::vector<Options> kChainOptions = {{}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-ple"}};
 const std::vector<Options> kModalOptions = {
     {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-aprenex", "-simp"}};
@@ -660,6 +745,16 @@ const Shape kShapes[] = {
     {"historically(x0 -> historically(...))", historically_imply, &kPastOptions},
     {"x0 U (x1 since (x2 U ...))", until_since, &kPastOptions},
     {"[](x0 -> yesterday(x1 & <>(...)))", always_yesterday, &kPastOptions},
+    {"collisions: O(za U (zb U zc)) & ...", colliding_next, &kCollisionOptions},
+    {"random triples: O(za U (zb U zc)) & ...", random_next, &kCollisionOptions},
+    {"collisions: (za U (zb U zc)) & ...", colliding_until, &kCollisionOptions},
+    {"random triples: (za U (zb U zc)) & ...", random_until, &kCollisionOptions},
+    {"[]x0 -> ([]x1 -> (... -> <>y))", always_imply_chain, &kPrenexChainOptions},
+    {"<>x0 -> (<>x1 -> (... -> []y))", sometime_imply_chain, &kPrenexChainOptions},
+    {"(a0 U b0) -> ((a1 U b1) -> (... -> (c U d)))", until_imply_chain, &kPrenexChainOptions},
+    {"[]x0 & !!([]x1 & !!(...))", always_and_negated, &kPrenexChainOptions},
+    {"folds: [](x0 & [](x1 & ...))", always_and, &kFoldOptions},
+    {"folds: <>(x0 | <>(x1 | ...))", sometime_or, &kFoldOptions},
     {"finite: [](x0 -> <> y0) & [](x1 -> <> y1) & ...", responses_finite, &kFiniteOptions},
     {"finite: O(x0 & O(x1 & ...))", next_and, &kFiniteOptions},
     {"finite: wnext(x0 -> wnext(...))", weak_next_imply, &kFiniteOptions},

@@ -2,22 +2,76 @@
 // Works on a formula in negation normal form and counts its rewrites in
 // numprenex.
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "sepnf.h"
 
 static tree *settle(tree *node);
 
+// ---------------------------------------------------------------- folds
+//
+// When the simplification follows (-simp) and no report shows the formula
+// or the count of steps before it runs, anti-prenex writes what the
+// simplification would leave of what it builds: □ over an operand that the
+// simplifier's first rule for □ replaces it by (□□φ = □φ, □◇□φ = ◇□φ) is
+// that operand, and dually for ◇, each fold counted in numsimp as the
+// simplification counts it. Over nested always, □(x0 ∧ □(x1 ∧ …)), it would
+// otherwise write □x0 ∧ □□x1 ∧ □□□x2 …, a formula of quadratic size that
+// the simplification folds back.
+//
+// A conjunction that □ was distributed over is closed under □: each of its
+// operands is folded by a further □ or is itself such a conjunction, so □
+// over it is the conjunction itself, with one fold per operand at any
+// depth; `closed` holds these counts (dually for ◇ and disjunctions), so
+// that wrapping such a list again costs nothing, and forgets a freed node.
+static bool folding = false;
+static std::unordered_map<const tree *, uint64_t> closed;
+
+static void forget_closed(tree *node) { closed.erase(node); }
+
+// The folds that □ (or ◇) over `operand` makes: 0 when it is written.
+static uint64_t folds_of(uint32_t wrapper, tree *operand) {
+  if (!folding || (wrapper != TALWAYS && wrapper != TSOMETIME)) return 0;
+  const uint32_t list_op = wrapper == TALWAYS ? TAND : TOR;
+  if (operand->op == list_op) {
+    auto found = closed.find(operand);
+    return found == closed.end() ? 0 : found->second;
+  }
+  tree view{};
+  view.op = static_cast<uint16_t>(wrapper);
+  view.first = operand;
+  return simp_takes_operand(&view) ? 1 : 0;
+}
+
 // The node's operand, a conjunction or disjunction, gives its operands to
-// the node, each wrapped in a new node of the operator `wrapper`.
+// the node, each wrapped in a new node of the operator `wrapper` unless it
+// folds.
 static void distribute_unary(tree *node, uint32_t wrapper) {
   tree *inner = node->first;
-  for (formulalist *cell = inner->operands; cell; cell = cell->next)
+  for (formulalist *cell = inner->operands; cell; cell = cell->next) {
+    const uint64_t folds = folds_of(wrapper, cell->formula);
+    if (folds) {
+      numsimp += static_cast<uint32_t>(folds);
+      continue;
+    }
     cell->formula = create_tree(wrapper, cell->formula, nullptr, nullptr);
+  }
   node->op = inner->op;
   node->operands = inner->operands;
   node->first = nullptr;
   free_node(inner);
+}
+
+// A list that □ (or ◇) was distributed over, its operands settled.
+static void note_closed(tree *node) {
+  uint64_t folds = 0;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    auto found = closed.find(cell->formula);
+    folds += found == closed.end() ? 1 : found->second;
+  }
+  closed[node] = folds;
+  key_node(node, forget_closed);
 }
 
 // (a1 ∧ … ∧ an) U b becomes (a1 U b) ∧ … ∧ (an U b) when `left` is set;
@@ -71,9 +125,12 @@ struct antiprenex_rule {
 
 // The node's operator moves onto each operand of its operand.
 static tree *wrap_operands(tree *node) {
-  distribute_unary(node, node->op);
+  const uint32_t wrapper = node->op;
+  distribute_unary(node, wrapper);
   numprenex++;
-  return settle_operands(node);
+  settle_operands(node);
+  if (folding && (wrapper == TALWAYS || wrapper == TSOMETIME)) note_closed(node);
+  return node;
 }
 
 // The node and its operand swap operators.
@@ -156,7 +213,19 @@ static tree *settle(tree *node) {
   }(std::make_index_sequence<std::size(antiprenex_rules)>());
 }
 
+static tree *antiprenex_of(tree *node);
+
 tree *get_antiprenex(tree *node) {
+  // Reports from verbosity 3 on show the formula or the count of steps
+  // after the stage.
+  folding = simp && !(verbose >= 3 && verbose <= 6);
+  tree *result = antiprenex_of(node);
+  folding = false;
+  closed.clear();
+  return result;
+}
+
+static tree *antiprenex_of(tree *node) {
   if (!node) return nullptr;
   switch (node->op) {
     case CONSTANT:
@@ -166,7 +235,7 @@ tree *get_antiprenex(tree *node) {
     case TAND:
     case TOR:
       for (formulalist *cell = node->operands; cell; cell = cell->next)
-        cell->formula = get_antiprenex(cell->formula);
+        cell->formula = antiprenex_of(cell->formula);
       return finish_node(node);
     // No rule moves a past operator: over one, settle finishes the node.
     case TNEXT:
@@ -176,14 +245,14 @@ tree *get_antiprenex(tree *node) {
     case TWEAK_YESTERDAY:
     case TONCE:
     case THISTORICALLY:
-      node->first = get_antiprenex(node->first);
+      node->first = antiprenex_of(node->first);
       return settle(node);
     case TUNTIL:
     case TUNLESS:
     case TSINCE:
     case TTRIGGERED:
-      node->first = get_antiprenex(node->first);
-      node->second = get_antiprenex(node->second);
+      node->first = antiprenex_of(node->first);
+      node->second = antiprenex_of(node->second);
       return settle(node);
     default:
       printf("Unknown operator, antiprenex, op: %u", node->op);

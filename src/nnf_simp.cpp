@@ -331,6 +331,12 @@ static const operator_rules *rules_for(uint32_t op) {
   }
 }
 
+bool simp_takes_operand(const tree *node) {
+  for (const simp_rule &rule : simp_rules_of(node->op))
+    if (rule.applies(node)) return rule.apply == operand_takes_place;
+  return false;
+}
+
 std::span<const simp_rule> simp_rules_of(uint32_t op) {
   const operator_rules *rules = rules_for(op);
   return rules ? rules->rows : std::span<const simp_rule>();

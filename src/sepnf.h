@@ -1004,6 +1004,9 @@ struct simp_rule {
   bool (*apply)(tree *node);
 };
 std::span<const simp_rule> simp_rules_of(uint32_t op);
+// Whether the first rule of the node's operator that applies replaces the
+// node by its operand, counting one step (□□φ = □φ, ◇□◇φ = □◇φ, ...).
+bool simp_takes_operand(const tree *node);
 // The settled test at one node: its operator has rules and none applies.
 bool rules_done(const tree *node);
 formulalist *simplify_list(formulalist *list, uint32_t op);
