@@ -2,8 +2,9 @@
 """Differential run: two sepnf binaries must answer every input alike.
 
 Random formulas (native syntax, every spelling, nested chains of every shape,
-constants, long flat lists, long lists of small formulas over constants, a few
-syntax errors; with --common also the common syntax) go through both binaries
+constants, long flat lists, long lists of small formulas over constants,
+lists of distinct formulas with one structural hash and near-duplicates, a
+few syntax errors; with --common also the common syntax) go through both binaries
 under random option sets and verbosities.
 Standard output (pointers in traces normalised), standard error, the exit
 status and the clause-set file must be byte for byte the same.
@@ -135,7 +136,50 @@ class Gen:
         self.seen.append(text)
         return text
 
+    def collisions(self):
+        """Formulas with one structural hash: after the disjunction of the
+        names z0 .. z(m-1), which fixes their indexes, a U (b U c) hashes to
+        a constant plus 31 (a + b) + c for names of indexes a, b and c, and
+        so does O(a U (b U c)). Operands of such triples, some repeated, some
+        negated, some next to a near-duplicate (one name changed), in a flat
+        list, a chain of implications, or under always or sometime."""
+        r = self.r
+        m = r.randint(8, 40)
+        total = 31 * m + r.randint(0, m - 1)
+        triples = [(a, s - a, total - 31 * s) for s in range(2 * m - 1)
+                   for a in range(max(0, s - m + 1), min(m, s + 1)) if 0 <= total - 31 * s < m]
+        nxt = "X" if self.common else r.choice(["O", "next"])
+        parts = []
+        for _ in range(r.randint(2, 60)):
+            if parts and r.random() < 0.15:
+                parts.append(r.choice(parts))
+                continue
+            a, b, c = r.choice(triples)
+            if r.random() < 0.15:
+                c = r.randrange(m)
+            text = "z%d U (z%d U z%d)" % (a, b, c)
+            kind = r.random()
+            if kind < 0.3:
+                text = "%s (%s)" % (nxt, text)
+            elif kind < 0.4:
+                text = "!(%s)" % text
+            elif kind < 0.5:
+                text = "%s (%s)" % (r.choice(["G", "F"] if self.common else ["[]", "<>"]), text)
+            parts.append("(%s)" % text)
+        names = "(%s)" % " | ".join("z%d" % i for i in range(m))
+        shape = r.random()
+        if shape < 0.5:
+            body = (" %s " % r.choice(["&", "|"])).join(parts)
+        elif shape < 0.8:
+            body = " -> (".join(parts) + ")" * (len(parts) - 1)
+        else:
+            op = r.choice(["G", "F"] if self.common else ["[]", "<>"])
+            body = "%s (%s)" % (op, " & ".join(parts))
+        return "%s & (%s)" % (names, body)
+
     def input(self):
+        if self.r.random() < 0.05:
+            return self.collisions()
         text = self.formula(self.r.randint(1, 6))
         if self.r.random() < 0.04:
             pos = self.r.randint(0, len(text))
