@@ -3,6 +3,7 @@
 // renaming table holds and prints.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <unordered_set>
 
@@ -162,6 +163,32 @@ TEST_F(ReuseRenaming, SameKeyDifferentStructureGivesTwoRecords) {
   ASSERT_NE(newer, std::string::npos);
   ASSERT_NE(older, std::string::npos);
   EXPECT_LT(newer, older);
+  release_definitions_and(list, t);
+}
+
+// Many distinct formulas under one key, each renamed twice: the second
+// renaming finds the first one's proposition however many share the key.
+TEST_F(ReuseRenaming, ManyFormulasUnderOneKeyKeepTheirOwnPropositions) {
+  use_mode(REUSE);
+  std::string text = "O (p0 & q)";
+  for (int i = 1; i < 30; i++) text += " & O (p" + std::to_string(i) + " & q)";
+  tree *t = formulas(text + " & " + text);
+  for (int i = 0; i < 60; i++) operand(t, i)->first->index = AND_PQ;
+  formulalist *list = nullptr;
+  std::map<std::string, int> first;
+  std::unordered_set<int> symbols;
+  for (int i = 0; i < 60; i++) {
+    tree *f = operand(t, i)->first;
+    const std::string name = formula_text(f);
+    const int x = rename_formula(f, &list);
+    auto [at, fresh] = first.emplace(name, x);
+    if (fresh) symbols.insert(x);
+    EXPECT_EQ(x, at->second) << name;
+  }
+  EXPECT_EQ(symbols.size(), 30u);
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(records(), 30u);
+  EXPECT_EQ(length(list), 30u);
   release_definitions_and(list, t);
 }
 

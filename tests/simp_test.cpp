@@ -3,6 +3,7 @@
 // and long operand lists.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,43 @@ TEST_F(Simp, ChainsCountOneFlatteningPerLevel) {
     }
     release_tree(result);
   }
+}
+
+// Distinct operands that share one structural hash, as crafted inputs make
+// them: the list simplifier must still tell each from the others, drop
+// only true duplicates and find a complement among them.
+TEST_F(Simp, OperandsWithOneHashAreToldApartByStructure) {
+  const uint32_t shared_hash = 4242;
+  auto until = [&](int i, int j) {
+    tree *t = create_tree(TUNTIL, prop(("a" + std::to_string(i)).c_str()),
+                          prop(("b" + std::to_string(j)).c_str()), nullptr);
+    t->index = shared_hash;
+    return t;
+  };
+  std::vector<tree *> operands;
+  for (int i = 0; i < 8; i++)
+    for (int j = 0; j < 5; j++) operands.push_back(until(i, j));
+  for (int i = 0; i < 8; i += 3) operands.push_back(until(i, i % 5));  // duplicates
+  uint32_t before = numsimp;
+  formulalist *result = simplify_list(list_of(operands), TAND);
+  EXPECT_EQ(numsimp - before, 3u);
+  std::vector<tree *> kept = formulas_of(result);
+  ASSERT_EQ(kept.size(), 40u);
+  std::set<std::string> texts;
+  for (tree *t : kept) texts.insert(formula_text(t));
+  EXPECT_EQ(texts.size(), 40u);
+  release_list(result);
+
+  // The negation of one of them, first in the list, collapses the list.
+  operands.clear();
+  operands.push_back(unary(TNOT, until(5, 2)));
+  for (int i = 0; i < 8; i++)
+    for (int j = 0; j < 5; j++) operands.push_back(until(i, j));
+  before = numsimp;
+  result = simplify_list(list_of(operands), TAND);
+  EXPECT_EQ(numsimp - before, 1u);
+  EXPECT_EQ(formula_text(result->formula), "false");
+  release_list(result);
 }
 
 TEST_F(Simp, LongListsStayNearLinear) {
