@@ -35,7 +35,42 @@ void reset_run_state() {
 
 tree *parse_formula(const std::string &text) {
   default_syntax->read_text(text.data(), text.size());
+  EXPECT_EQ(numerrors, 0u) << text;
   return root;
+}
+
+tree *linearised(const std::string &text) {
+  parse_formula(text);
+  root = linearise(root, 1);
+  return root;
+}
+
+tree *prop(uint32_t index, int polarity) {
+  tree *node = formula_leaf(PROPOSITION, index);
+  node->polarity = static_cast<int8_t>(polarity);
+  return node;
+}
+
+tree *named_prop(const char *name) { return formula_leaf(PROPOSITION, st_InsertEntry(name)); }
+
+tree *constant(uint32_t index) { return formula_leaf(CONSTANT, index); }
+
+tree *registered_constant(uint32_t index) {
+  tree *node = constant(index);
+  insert_constant_position(find_prop(index), node);
+  return node;
+}
+
+tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
+
+tree *list_node(uint32_t op, const std::vector<tree *> &operands) {
+  return create_tree(op, nullptr, nullptr, list_of(operands));
+}
+
+p_node *entry_named(const char *name) {
+  for (p_node *entry : st_index)
+    if (entry && entry->name && std::string(entry->name) == name) return entry;
+  return nullptr;
 }
 
 formulalist *list_of(const std::vector<tree *> &formulas) {

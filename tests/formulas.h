@@ -26,8 +26,32 @@ template <class Param>
 class RunStateTestWithParam : public RunStateTest, public ::testing::WithParamInterface<Param> {};
 
 // Parses a formula as the reader builds it (no linearisation) and returns
-// the tree it leaves in `root`.
+// the tree it leaves in `root`; a syntax error fails the test.
 tree *parse_formula(const std::string &text);
+// The same, linearised as the driver does, and left in `root`.
+tree *linearised(const std::string &text);
+
+// Formulas built node by node, in no position list: a proposition of a
+// symbol index (with the polarity given), a proposition of a name that the
+// symbol table enters, a constant, a constant registered in its constant's
+// position list, and operator nodes over their operands.
+tree *prop(uint32_t index, int polarity = 0);
+tree *named_prop(const char *name);
+tree *constant(uint32_t index);
+tree *registered_constant(uint32_t index);
+tree *unary(uint32_t op, tree *operand);
+tree *list_node(uint32_t op, const std::vector<tree *> &operands);
+
+// The symbol-table entry of an input name, or null.
+p_node *entry_named(const char *name);
+
+// The number of cells of a list (formula list or position list).
+template <class Cell>
+size_t length(const Cell *list) {
+  size_t n = 0;
+  for (; list; list = list->next) n++;
+  return n;
+}
 
 // Frees a list that a test built or got back, with its formulas, leaving the
 // symbol table's counts alone.

@@ -11,27 +11,12 @@
 
 namespace {
 
-p_node *entry_of(const char *name) {
-  for (p_node *entry : st_index)
-    if (entry && entry->name && std::string(entry->name) == name) return entry;
-  return nullptr;
-}
-
-tree *prop(const char *name) {
-  tree *node = tree_op(new_tree(), PROPOSITION);
-  node->index = st_InsertEntry(name);
-  return node;
-}
-
-tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
-
-
 class Simp : public RunStateTest {
  protected:
   // Parses and linearises, optionally puts the formula into negation normal
   // form, simplifies it and returns it with the number of steps counted.
   tree *simplify(const char *formula, bool nnf, uint32_t *steps) {
-    tree *t = linearise(parse_formula(formula), 1);
+    tree *t = linearised(formula);
     if (nnf) t = get_nnf(t, 1);
     uint32_t before = numsimp;
     t = get_simp(t, 1);
@@ -174,7 +159,7 @@ TEST_F(Simp, EveryRuleRowKeepsTheNodeItAppliesToUnsettled) {
   std::vector<std::vector<bool>> seen(LAST_OPERATOR + 1);
   for (const Case &c : cases) {
     SetUp();
-    tree *t = linearise(parse_formula(c.input), 1);
+    tree *t = linearised(c.input);
     ASSERT_EQ(t->op, c.op) << c.input;
     const std::span<const simp_rule> rows = simp_rules_of(c.op);
     seen[c.op].resize(rows.size(), false);
@@ -202,7 +187,7 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   tree *result = simplify("a & ~a & b", true, &steps);
   EXPECT_EQ(formula_text(result), "false");
   for (const char *name : {"a", "b"}) {
-    p_node *entry = entry_of(name);
+    p_node *entry = entry_named(name);
     EXPECT_EQ(entry->occurrences, 0u) << name;
     EXPECT_EQ(entry->positive + entry->negative, 0u) << name;
     EXPECT_EQ(entry->positive_positions, nullptr) << name;
@@ -214,13 +199,6 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
   EXPECT_EQ(falsity->constant_positions->node, result);
   release_tree(result);
-}
-
-tree *registered_constant(uint32_t value) {
-  tree *node = tree_op(new_tree(), CONSTANT);
-  node->index = value;
-  insert_constant_position(find_prop(value), node);
-  return node;
 }
 
 TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
@@ -238,13 +216,13 @@ TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
 TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
   uint32_t steps;
   tree *result = simplify("a -> a", false, &steps);
-  EXPECT_EQ(entry_of("a")->occurrences, 0u);
+  EXPECT_EQ(entry_named("a")->occurrences, 0u);
   EXPECT_EQ(live_cells(find_prop(TRUE_INDEX)->constant_positions), 1u);
   release_tree(result);
 }
 
 TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
-  tree *t = linearise(parse_formula("a & a & b"), 1);
+  tree *t = linearised("a & a & b");
   tree *second_a = t->operands->next->formula;
   get_simp(t, 1);
   ASSERT_EQ(formula_text(t), "and(a,b)");
@@ -254,9 +232,9 @@ TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
 
 TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
   // and(a1, c) flattened in front of a2: a1 is compared first and dropped.
-  tree *a1 = prop("a");
-  tree *a2 = prop("a");
-  tree *nested = create_tree(TAND, nullptr, nullptr, list_of({a1, prop("c")}));
+  tree *a1 = named_prop("a");
+  tree *a2 = named_prop("a");
+  tree *nested = list_node(TAND, {a1, named_prop("c")});
   uint32_t before = numsimp;
   formulalist *result = simplify_list(list_of({nested, a2}), TAND);
   EXPECT_EQ(numsimp - before, 2u);
@@ -271,11 +249,11 @@ TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
 TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
   // a1 and b keep their places ahead of the flattened operands, so a1 is
   // compared last and is the duplicate that goes.
-  tree *a1 = prop("a");
-  tree *a2 = prop("a");
-  tree *nested = create_tree(TOR, nullptr, nullptr, list_of({prop("d"), a2}));
+  tree *a1 = named_prop("a");
+  tree *a2 = named_prop("a");
+  tree *nested = list_node(TOR, {named_prop("d"), a2});
   uint32_t before = numsimp;
-  formulalist *result = simplify_list(list_of({a1, prop("b"), nested}), TOR);
+  formulalist *result = simplify_list(list_of({a1, named_prop("b"), nested}), TOR);
   EXPECT_EQ(numsimp - before, 2u);
   std::vector<tree *> kept = formulas_of(result);
   ASSERT_EQ(kept.size(), 3u);
@@ -288,8 +266,8 @@ TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
 TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
   for (bool negated_first : {false, true}) {
     SetUp();
-    tree *plain = unary(TNEXT, prop("a"));
-    tree *negated = unary(TNEXT, unary(TNOT, prop("a")));
+    tree *plain = unary(TNEXT, named_prop("a"));
+    tree *negated = unary(TNEXT, unary(TNOT, named_prop("a")));
     formulalist *of_negated = list_of({negated});
     formulalist *of_plain = list_of({plain});
     EXPECT_EQ(in_neg(plain, of_negated), 1);
@@ -309,17 +287,17 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
 }
 
 TEST_F(Simp, ComplementAndMembershipTests) {
-  tree *a = prop("a");
-  tree *not_a = unary(TNOT, prop("a"));
-  tree *b = prop("b");
-  tree *next_b = unary(TNEXT, prop("b"));
+  tree *a = named_prop("a");
+  tree *not_a = unary(TNOT, named_prop("a"));
+  tree *b = named_prop("b");
+  tree *next_b = unary(TNEXT, named_prop("b"));
   formulalist *list = list_of({b, not_a});
   // Probes, and the list of a next over b.
-  tree *other_b = prop("b");
-  tree *not_b = unary(TNOT, prop("b"));
+  tree *other_b = named_prop("b");
+  tree *not_b = unary(TNOT, named_prop("b"));
   tree *not_next_b = unary(TNOT, next_b);
-  formulalist *of_next_b = list_of({unary(TNEXT, prop("b"))});
-  tree *not_a_again = unary(TNOT, prop("a"));
+  formulalist *of_next_b = list_of({unary(TNEXT, named_prop("b"))});
+  tree *not_a_again = unary(TNOT, named_prop("a"));
   EXPECT_EQ(in_neg(a, list), 1);
   EXPECT_EQ(in_neg(other_b, list), 0);
   EXPECT_EQ(in_neg(not_b, list), 1);
@@ -336,10 +314,8 @@ TEST_F(Simp, ComplementAndMembershipTests) {
 }
 
 TEST_F(Simp, FlattenSplicesSortsAndCounts) {
-  tree *owner = create_tree(TAND, nullptr, nullptr,
-                            list_of({create_tree(TAND, nullptr, nullptr,
-                                                 list_of({prop("b"), unary(TNOT, prop("a"))})),
-                                     prop("a")}));
+  tree *owner = list_node(TAND, {list_node(TAND, {named_prop("b"), unary(TNOT, named_prop("a"))}),
+                                named_prop("a")});
   uint32_t before = numsimp;
   formulalist *result = flatten(owner->operands, TAND);
   EXPECT_EQ(numsimp - before, 1u);
@@ -401,13 +377,13 @@ TEST_F(Simp, LongListsStayNearLinear) {
   // Every name twice, the second copy nested one level deeper.
   std::vector<tree *> outer;
   std::vector<tree *> second_copies;
-  for (int i = 0; i < n; i++) outer.push_back(prop(names[i].c_str()));
+  for (int i = 0; i < n; i++) outer.push_back(named_prop(names[i].c_str()));
   for (int i = 0; i < n; i += 2) {
-    tree *x = prop(names[i].c_str());
-    tree *y = prop(names[i + 1].c_str());
+    tree *x = named_prop(names[i].c_str());
+    tree *y = named_prop(names[i + 1].c_str());
     second_copies.push_back(x);
     second_copies.push_back(y);
-    outer.push_back(create_tree(TOR, nullptr, nullptr, list_of({x, y})));
+    outer.push_back(list_node(TOR, {x, y}));
   }
   uint32_t before = numsimp;
   formulalist *result = simplify_list(list_of(outer), TOR);
@@ -419,8 +395,8 @@ TEST_F(Simp, LongListsStayNearLinear) {
 
   // The complement of the first operand, far at the back, collapses it all.
   outer.clear();
-  for (int i = 0; i < n; i++) outer.push_back(prop(names[i].c_str()));
-  outer.push_back(unary(TNOT, prop("p0")));
+  for (int i = 0; i < n; i++) outer.push_back(named_prop(names[i].c_str()));
+  outer.push_back(unary(TNOT, named_prop("p0")));
   before = numsimp;
   result = simplify_list(list_of(outer), TAND);
   EXPECT_EQ(numsimp - before, 1u);
