@@ -9,35 +9,17 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 #include "options.h"
 
 namespace {
 
-struct ListCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::string stdin_text;
-  std::string list;  // the content of input.ltl
-  std::string out;
-  std::string err;
-  int status;
-  std::map<std::string, std::string> files;  // every file the run leaves
-};
+class FormulaListCliTest : public CliCaseTest {};
 
-void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
+TEST_P(FormulaListCliTest, ExactStreamsStatusAndFiles) { expect_case(GetParam()); }
 
-class FormulaListCliTest : public ::testing::TestWithParam<ListCase> {};
-
-TEST_P(FormulaListCliTest, ExactStreamsStatusAndFiles) {
-  const ListCase &c = GetParam();
-  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.list}),
-             {.out = c.out, .err = c.err, .status = c.status, .files_after = c.files});
-}
-
-const std::string P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
-const std::string Q_AND_R = "and([always(or([q,not(nnv0)])),always(or([r,not(nnv0)])),or([nnv0])]).";
-const std::string NAME_ERROR =
-    "\n Error: syntax error, unexpected NAME, expecting $end, line 1, column 4\n";
+const std::string Q_AND_R =
+    "and([always(or([q,not(nnv0)])),always(or([r,not(nnv0)])),or([nnv0])]).";
 
 std::string failed(int line, int status) {
   return "\n Formula at line " + std::to_string(line) + " of input.ltl failed with status " +
@@ -59,15 +41,15 @@ const std::string COMMON_LIST =
     "# a list of three\r\np\r\na b\n  \t\r# no formula\n  # indented\nq && r";
 const std::string ERROR_ON_LINE_3 = failed(3, 3) + NAME_ERROR + count(2, 1);
 
-std::vector<ListCase> both_syntaxes(const std::vector<ListCase> &native) {
-  std::vector<ListCase> cases;
-  for (const ListCase &c : native) {
+std::vector<CliCase> both_syntaxes(const std::vector<CliCase> &native) {
+  std::vector<CliCase> cases;
+  for (const CliCase &c : native) {
     cases.push_back(c);
-    ListCase common = c;
+    CliCase common = c;
     common.name += "Common";
-    common.args.insert(common.args.begin(), {"-syntax", "common"});
-    if (common.list == NATIVE_LIST) common.list = COMMON_LIST;
-    if (common.stdin_text == NATIVE_LIST) common.stdin_text = COMMON_LIST;
+    common.run.args.insert(common.run.args.begin(), {"-syntax", "common"});
+    if (common.run.file_input == NATIVE_LIST) common.run.file_input = COMMON_LIST;
+    if (common.run.stdin_text == NATIVE_LIST) common.run.stdin_text = COMMON_LIST;
     cases.push_back(common);
   }
   return cases;
@@ -76,80 +58,123 @@ std::vector<ListCase> both_syntaxes(const std::vector<ListCase> &native) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, FormulaListCliTest,
     ::testing::ValuesIn(both_syntaxes({
-        ListCase{"NoOutput", {"-F", "input.ltl"}, "", NATIVE_LIST, "", ERROR_ON_LINE_3, 3, {}},
-        ListCase{"FilesByLineAndNumber",
-                 {"-F", "input.ltl", "-o", "f%L_%N.snf"},
-                 "",
-                 NATIVE_LIST,
-                 "",
-                 ERROR_ON_LINE_3,
-                 3,
-                 {{"f2_1.snf", P}, {"f7_3.snf", Q_AND_R}}},
-        ListCase{"FilesInTwoJobs",
-                 {"-j", "2", "-o", "%N.%L", "-F", "input.ltl"},
-                 "",
-                 NATIVE_LIST,
-                 "",
-                 ERROR_ON_LINE_3,
-                 3,
-                 {{"1.2", P}, {"3.7", Q_AND_R}}},
-        ListCase{"StandardOutputOnePerLine", {"-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST,
-                 P + "\n" + Q_AND_R + "\n", ERROR_ON_LINE_3, 3, {}},
-        ListCase{"StandardOutputInTwoJobs", {"-F", "input.ltl", "-o", "-", "-j", "2"}, "",
-                 NATIVE_LIST, P + "\n" + Q_AND_R + "\n", ERROR_ON_LINE_3, 3, {}},
-        ListCase{"StatisticsPerFormula", {"-v", "1", "-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST,
-                 P + "\nStats: 1, 1, 1, 0, 0\n" + Q_AND_R + "\nStats: 2, 2, 1, 0, 0\n",
-                 ERROR_ON_LINE_3, 3, {}},
-        ListCase{"StandardInput", {"-F", "-", "-o", "-"}, NATIVE_LIST, "",
-                 P + "\n" + Q_AND_R + "\n",
-                 "\n Formula at line 3 of standard input failed with status 3:" + NAME_ERROR +
-                     count(2, 1),
-                 3, {}},
+        CliCase{"NoOutput",
+                {{"-F", "input.ltl"}, "", NATIVE_LIST},
+                {.err = ERROR_ON_LINE_3, .status = 3, .files_after = file_contents{}}},
+        CliCase{"FilesByLineAndNumber",
+                {{"-F", "input.ltl", "-o", "f%L_%N.snf"}, "", NATIVE_LIST},
+                {.err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{{"f2_1.snf", CLAUSES_OF_P}, {"f7_3.snf", Q_AND_R}}}},
+        CliCase{"FilesInTwoJobs",
+                {{"-j", "2", "-o", "%N.%L", "-F", "input.ltl"}, "", NATIVE_LIST},
+                {.err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{{"1.2", CLAUSES_OF_P}, {"3.7", Q_AND_R}}}},
+        CliCase{"StandardOutputOnePerLine",
+                {{"-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{}}},
+        CliCase{"StandardOutputInTwoJobs",
+                {{"-F", "input.ltl", "-o", "-", "-j", "2"}, "", NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{}}},
+        CliCase{"StatisticsPerFormula",
+                {{"-v", "1", "-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\nStats: 1, 1, 1, 0, 0\n" + Q_AND_R +
+                        "\nStats: 2, 2, 1, 0, 0\n",
+                 .err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{}}},
+        CliCase{"StandardInput",
+                {{"-F", "-", "-o", "-"}, NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = "\n Formula at line 3 of standard input failed with status 3:" +
+                        NAME_ERROR + count(2, 1),
+                 .status = 3,
+                 .files_after = file_contents{}}},
         // Each child checks its output first, as a separate run does, so
         // the formula with the syntax error fails there too.
-        ListCase{"UnwritableOutputs",
-                 {"-F", "input.ltl", "-o", "nowhere/%N.snf"},
-                 "",
-                 NATIVE_LIST,
-                 "\n Unable to open output file: nowhere/1.snf: No such file or directory\n"
-                 "\n Unable to open output file: nowhere/2.snf: No such file or directory\n"
-                 "\n Unable to open output file: nowhere/3.snf: No such file or directory\n",
-                 failed(2, 1) + failed(3, 1) + failed(7, 1) + count(0, 3),
-                 1,
-                 {}},
-        ListCase{"EveryFormulaTranslated", {"-F", "input.ltl", "-o", "-"}, "", "p\n\nq & r\n",
-                 P + "\n" + Q_AND_R + "\n", count(2, 0), 0, {}},
-        ListCase{"EmptyList", {"-F", "input.ltl", "-o", "-"}, "", "", "", count(0, 0), 0, {}},
+        CliCase{"UnwritableOutputs",
+                {{"-F", "input.ltl", "-o", "nowhere/%N.snf"}, "", NATIVE_LIST},
+                {.out = "\n Unable to open output file: nowhere/1.snf: No such file or directory\n"
+                        "\n Unable to open output file: nowhere/2.snf: No such file or directory\n"
+                        "\n Unable to open output file: nowhere/3.snf: No such file or directory\n",
+                 .err = failed(2, 1) + failed(3, 1) + failed(7, 1) + count(0, 3),
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"EveryFormulaTranslated",
+                {{"-F", "input.ltl", "-o", "-"}, "", "p\n\nq & r\n"},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = count(2, 0),
+                 .files_after = file_contents{}}},
+        CliCase{"EmptyList",
+                {{"-F", "input.ltl", "-o", "-"}},
+                {.err = count(0, 0), .files_after = file_contents{}}},
     })),
-    [](const auto &info) { return info.param.name; });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, FormulaListCliTest,
     ::testing::Values(
-        ListCase{"PatternWithoutLineOrNumber", {"-F", "input.ltl", "-o", "out.snf"}, "", "p",
-                 "\n Output pattern has neither %L nor %N: out.snf\n", "", 1, {}},
-        ListCase{"PatternBeforeList", {"-o", "out.snf", "-F", "input.ltl"}, "", "p",
-                 "\n Output pattern has neither %L nor %N: out.snf\n", "", 1, {}},
-        ListCase{"FormulaText", {"-F", "input.ltl", "-f", "p"}, "", "p",
-                 "\n Option cannot be used with -F: -f\n", "", 1, {}},
-        ListCase{"InputFileBeforeList", {"-i", "input.ltl", "-F", "input.ltl"}, "", "p",
-                 "\n Option cannot be used with -F: -i\n", "", 1, {}},
-        ListCase{"JobsWithoutList", {"-j", "2", "-f", "p"}, "", "",
-                 "\n Option requires -F: -j\n", "", 1, {}},
-        ListCase{"NoJobs", {"-F", "input.ltl", "-j", "0"}, "", "p",
-                 "\n Invalid number of jobs: 0\n", "", 1, {}},
-        ListCase{"TooManyJobs", {"-F", "input.ltl", "-j", "129"}, "", "p",
-                 "\n Invalid number of jobs: 129\n", "", 1, {}},
-        ListCase{"JobsNotANumber", {"-F", "input.ltl", "-j", "2x"}, "", "p",
-                 "\n Invalid number of jobs: 2x\n", "", 1, {}},
-        ListCase{"MissingList", {"-F", "missing.ltl"}, "", "",
-                 "\n Input file not found: missing.ltl\n", "", 1, {}},
-        ListCase{"FolderAsList", {"-F", "."}, "", "", "",
-                 "\n Unable to read input file: .: Is a directory\n", 2, {}},
+        CliCase{"PatternWithoutLineOrNumber",
+                {{"-F", "input.ltl", "-o", "out.snf"}, "", "p"},
+                {.out = "\n Output pattern has neither %L nor %N: out.snf\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"PatternBeforeList",
+                {{"-o", "out.snf", "-F", "input.ltl"}, "", "p"},
+                {.out = "\n Output pattern has neither %L nor %N: out.snf\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"FormulaText",
+                {{"-F", "input.ltl", "-f", "p"}, "", "p"},
+                {.out = "\n Option cannot be used with -F: -f\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"InputFileBeforeList",
+                {{"-i", "input.ltl", "-F", "input.ltl"}, "", "p"},
+                {.out = "\n Option cannot be used with -F: -i\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{
+            "JobsWithoutList",
+            {{"-j", "2", "-f", "p"}},
+            {.out = "\n Option requires -F: -j\n", .status = 1, .files_after = file_contents{}}},
+        CliCase{
+            "NoJobs",
+            {{"-F", "input.ltl", "-j", "0"}, "", "p"},
+            {.out = "\n Invalid number of jobs: 0\n", .status = 1, .files_after = file_contents{}}},
+        CliCase{"TooManyJobs",
+                {{"-F", "input.ltl", "-j", "129"}, "", "p"},
+                {.out = "\n Invalid number of jobs: 129\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"JobsNotANumber",
+                {{"-F", "input.ltl", "-j", "2x"}, "", "p"},
+                {.out = "\n Invalid number of jobs: 2x\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"MissingList",
+                {{"-F", "missing.ltl"}},
+                {.out = "\n Input file not found: missing.ltl\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"FolderAsList",
+                {{"-F", "."}},
+                {.err = "\n Unable to read input file: .: Is a directory\n",
+                 .status = 2,
+                 .files_after = file_contents{}}},
         // "-F" as the value of another option names no list.
-        ListCase{"ListOptionAsFormula", {"-f", "-F", "-o", "%N"}, "", "", "", "", 0,
-                 {{"%N", "and([always(or([not(f),not(nnv0)])),or([nnv0])])."}}}),
-    [](const auto &info) { return info.param.name; });
+        CliCase{"ListOptionAsFormula",
+                {{"-f", "-F", "-o", "%N"}},
+                {.files_after =
+                     file_contents{{"%N", "and([always(or([not(f),not(nnv0)])),or([nnv0])])."}}}}),
+    case_name);
 
 // ---------------------------------------------------------------- against separate runs
 

@@ -1,0 +1,36 @@
+// Texts the translator writes that several tests expect: its messages, the
+// clause set of the smallest formula, and its reports.
+#ifndef SEPNF_TESTS_EXPECTED_TEXTS_H
+#define SEPNF_TESTS_EXPECTED_TEXTS_H
+
+#include <cstdint>
+#include <string>
+
+// A syntax error on standard error, and the one an unexpected character
+// makes, shown as the message shows it.
+std::string syntax_error(const std::string &message, int line, int column);
+std::string unexpected_character(const std::string &shown, int line, int column);
+// The syntax error of "a b", a name where the formula has ended. Inline, so
+// that a test file's own constants may be built from it.
+inline const std::string NAME_ERROR = syntax_error("unexpected NAME, expecting $end", 1, 4);
+
+// The clause set of the formula p.
+inline const std::string CLAUSES_OF_P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
+
+// The closing line of a stage report.
+std::string finished(const std::string &stage);
+// The statistics block of a report at verbosity 3 or more; the line on
+// renaming only where `renamed` is not negative.
+struct statistics_counts {
+  uint32_t original;
+  uint32_t after = 0;
+  int renamed = -1;
+  uint32_t steps = 0;
+  uint32_t pure = 0;
+};
+std::string statistics(const statistics_counts &counts);
+
+// `piece` written `times` times in a row.
+std::string repeated(const std::string &piece, int times);
+
+#endif
