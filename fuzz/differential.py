@@ -1,133 +1,49 @@
 #!/usr/bin/env python3
 """Differential run: two sepnf binaries must answer every input alike.
 
-Random formulas (native syntax, every spelling, nested chains of every shape,
-constants, long flat lists, long lists of small formulas over constants, a few
-syntax errors; with --common also the common syntax) go through both binaries
-under random option sets and verbosities.
+The cases come from the random formula generator of the tests
+(tests/random_formulas.h), through build/tests/sepnf_formulas: formulas with
+every spelling of every operator of the operator table, nested chains of
+every shape, constants, long flat lists, long lists of small formulas over
+constants and a few syntax errors, in the native syntax (with --common in
+every syntax of the syntax table), each under an option set drawn from the
+table of options with a verbosity. Past-time operators come only with
+--past, for two builds that both read them.
 Standard output (pointers in traces normalised), standard error, the exit
 status and the clause-set file must be byte for byte the same.
 
   fuzz/differential.py OLD NEW [--count N] [--seed S] [--flags '-simp -ple']
-                               [--common] [--jobs J] [--keep DIR]
+                               [--common] [--past] [--jobs J] [--keep DIR]
+                               [--generator PATH]
 
 A difference prints the formula, the options and the first differing part,
 and the exit status is 1. Extra flags given with --flags are added to every
 run (for example a new option that must not change the output when off).
 """
 import argparse
+import json
 import os
-import random
 import re
 import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-NAMES = ["p", "q", "r", "s", "a", "b", "P", "x1", "long_name_2"]
-UNARY = [["!", "~", "-", "not", "neg"], ["O", "next"], ["[]", "always"], ["<>", "sometime"]]
-BINARY = [["&", "^", "and"], ["|", "+", "v", "or"], ["->", "=>", "implies"],
-          ["<->", "<=>", "iff"], ["<-", "<=", "onlyif"], ["U", "until"], ["W", "unless"]]
-C_UNARY = ["!", "X", "F", "G"]
-C_BINARY = ["&", "|", "->", "<->", "^", "U", "W", "R", "M"]
-
-COPYING = {"<->", "<=>", "iff", "^", "U", "until", "W", "unless", "R", "M"}
-OPTIONS = ["-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-define", "-reuse_renaming",
-           "-strong_renaming", "-ppi_only", "-time_stamp"]
+HERE = os.path.dirname(os.path.abspath(__file__))
 POINTER = re.compile(rb"0x[0-9a-f]+")
 TIME = re.compile(rb"\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}")
 
 
-class Gen:
-    def __init__(self, rng, common):
-        self.r = rng
-        self.common = common
-        self.seen = []
-
-    def atom(self):
-        r = self.r
-        if r.random() < 0.1:
-            return r.choice(["true", "false"])
-        return r.choice(NAMES if not self.common else ["p", "q", "r", "a", "b", "c"])
-
-    def unary(self):
-        return self.r.choice(C_UNARY) if self.common else self.r.choice(self.r.choice(UNARY))
-
-    def binary(self):
-        return self.r.choice(C_BINARY) if self.common else self.r.choice(self.r.choice(BINARY))
-
-    def chain(self, depth):
-        """A nested chain: right or left nested, of one operator or two
-        alternating, possibly under double negations or temporal prefixes."""
-        r = self.r
-        ops = [self.binary() for _ in range(r.randint(1, 2))]
-        # Double implications, xor and the untils copy operands in some
-        # rules, so their chains stay short enough to translate.
-        copying = any(op in COPYING for op in ops)
-        n = r.randint(2, 8 if copying else 40)
-        prefix = r.choice(["", "", "!!", self.unary(), self.unary() + " " + self.unary()])
-        right = r.random() < 0.6
-        text = self.formula(depth - 1)
-        for i in range(n):
-            operand = self.formula(max(0, depth - 2)) if r.random() < 0.3 else self.atom()
-            op = ops[i % len(ops)]
-            inner = "(%s)" % text
-            if prefix:
-                inner = "%s %s" % (prefix, inner)
-            text = "%s %s %s" % (operand, op, inner) if right else "%s %s %s" % (inner, op, operand)
-        return text
-
-    def flat(self, depth):
-        r = self.r
-        op = r.choice(["&", "|"])
-        parts = [self.formula(max(0, depth - 2)) if r.random() < 0.3 else self.atom()
-                 for _ in range(r.randint(3, 60))]
-        return (" %s " % op).join("(%s)" % p for p in parts)
-
-    def constant_list(self):
-        """A long flat list of small formulas over constants, some repeated:
-        constant propagation rewrites many operands of one long list, into
-        constants and into other formulas."""
-        r = self.r
-        small = (["G(%s | false)", "(true -> X %s)", "(%s & true)", "F(%s | false)", "(false W %s)",
-                  "(%s U true)", "(true U %s)", "(%s W false)", "!(%s -> false)", "%s"]
-                 if self.common else
-                 ["[](%s | false)", "(true -> O %s)", "(%s & true)", "<>(%s | false)", "(false W %s)",
-                  "(%s U true)", "(true U %s)", "(%s W false)", "!(%s -> false)", "%s"])
-        parts = []
-        for _ in range(r.randint(16, 80)):
-            if parts and r.random() < 0.1:
-                parts.append(r.choice(parts))
-            else:
-                parts.append(r.choice(small) % self.atom())
-        return (" %s " % r.choice(["&", "|"])).join(parts)
-
-    def formula(self, depth):
-        r = self.r
-        if depth <= 0 or r.random() < 0.15:
-            return self.atom()
-        if self.seen and r.random() < 0.12:
-            return r.choice(self.seen)
-        shape = r.random()
-        if shape < 0.06 and depth > 2:
-            text = self.chain(depth)
-        elif shape < 0.10:
-            text = self.flat(depth)
-        elif shape < 0.12:
-            text = self.constant_list()
-        elif shape < 0.42:
-            text = "%s (%s)" % (self.unary(), self.formula(depth - 1))
-        else:
-            text = "(%s) %s (%s)" % (self.formula(depth - 1), self.binary(), self.formula(depth - 1))
-        self.seen.append(text)
-        return text
-
-    def input(self):
-        text = self.formula(self.r.randint(1, 6))
-        if self.r.random() < 0.04:
-            pos = self.r.randint(0, len(text))
-            text = text[:pos] + self.r.choice([")", "(", "&", "@", "U"]) + text[pos:]
-        return text
+def draw_cases(generator, seed, count, common, past):
+    """The generator's cases: (formula, options) pairs."""
+    command = [generator, "--seed", str(seed), "--count", str(count)]
+    command += ["--every-syntax"] if common else []
+    command += ["--past"] if past else []
+    try:
+        lines = subprocess.run(command, capture_output=True, check=True).stdout.splitlines()
+    except FileNotFoundError:
+        sys.exit("no generator %s: build the tests first (./build.sh --everything)" % generator)
+    return [(case["formula"], case["options"]) for case in map(json.loads, lines)]
 
 
 def run(binary, text, flags, workdir):
@@ -167,25 +83,17 @@ def main():
     ap.add_argument("--count", type=int, default=1000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--flags", default="")
-    ap.add_argument("--common", action="store_true", help="half the formulas in the common syntax")
+    ap.add_argument("--common", action="store_true",
+                    help="formulas in every syntax of the table, not the default one alone")
+    ap.add_argument("--past", action="store_true", help="past-time operators too")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep", help="folder for the inputs that differ")
+    ap.add_argument("--generator", default=os.path.join(HERE, "..", "build", "tests", "sepnf_formulas"),
+                    help="the program that draws the cases (default: build/tests/sepnf_formulas)")
     args = ap.parse_args()
 
-    rng = random.Random(args.seed)
-    cases = []
-    for _ in range(args.count):
-        common = args.common and rng.random() < 0.5
-        text = Gen(rng, common).input()
-        flags = [o for o in OPTIONS if rng.random() < (0.05 if o in ("-ppi_only", "-time_stamp") else 0.3)]
-        if "-reuse_renaming" in flags and "-strong_renaming" in flags:
-            flags.remove(rng.choice(["-reuse_renaming", "-strong_renaming"]))
-        rng.shuffle(flags)
-        flags += ["-v", str(rng.choice([0, 0, 1, 1, 2, 3, 4, 5, 6]))]
-        if common:
-            flags += ["-syntax", "common"]
-        flags += args.flags.split()
-        cases.append((text, flags))
+    cases = [(text, options + args.flags.split())
+             for text, options in draw_cases(args.generator, args.seed, args.count, args.common, args.past)]
 
     def check(case):
         text, flags = case

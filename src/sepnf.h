@@ -663,6 +663,8 @@ struct syntax_reader {
 // The syntax of that name, or null.
 const syntax_reader *find_syntax(const char *name);
 extern const syntax_reader *const default_syntax;
+// Every syntax, the default first.
+std::span<const syntax_reader> all_syntaxes();
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.

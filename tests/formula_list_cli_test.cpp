@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "expected_texts.h"
 #include "options.h"
+#include "random_formulas.h"
 
 namespace {
 
@@ -178,46 +178,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- against separate runs
 
-const std::vector<std::string> kWords = {"p", "q", "r", "!", "O", "[]", "<>", "&", "|", "->",
-                                         "U", "W", "(", ")", "true", "false"};
 const std::vector<std::string> kFlags = drawn_flags();
 
-// Well-formed formulas, with now and then a stray word that makes a syntax
-// error, and lines that hold no formula.
-struct ListGenerator {
-  std::mt19937 rng;
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-
-  std::string formula(int depth) {
-    if (depth == 0 || below(4) == 0) return kWords[below(3)];
-    switch (below(3)) {
-      case 0: return kWords[3 + below(4)] + " " + formula(depth - 1);
-      case 1: return "(" + formula(depth - 1) + " " + kWords[7 + below(5)] + " " +
-                     formula(depth - 1) + ")";
-      default: return formula(depth - 1) + " & " + formula(depth - 1);
-    }
-  }
-
-  std::string line() {
-    int kind = below(10);
-    if (kind == 0) return below(2) ? "" : "% nothing";
-    std::string text = formula(1 + below(4));
-    if (kind == 1) text.insert(below(static_cast<int>(text.size()) + 1), " " + kWords[below(16)]);
-    return text;
-  }
-};
+// Well-formed formulas of one line, with now and then a stray token that
+// makes a syntax error, and lines that hold no formula.
+std::string list_line(formula_generator &gen) {
+  const int kind = gen.below(10);
+  if (kind == 0) return gen.below(2) ? "" : "% nothing";
+  const std::string text = gen.next();
+  return kind == 1 ? gen.with_syntax_error(text, syntax_named("native")) : text;
+}
 
 class ListAgainstSeparateRuns : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(ListAgainstSeparateRuns, SameStreamsFilesAndStatus) {
-  ListGenerator gen{std::mt19937(GetParam())};
+  formula_generator gen(GetParam(), {.names = {"p", "q", "r"}, .deepest = 4, .past = 15});
   std::vector<std::string> options;
   for (const std::string &flag : kFlags)
     if (gen.below(3) == 0) options.push_back(flag);
   options.insert(options.end(), {"-v", std::to_string(gen.below(3))});
 
   std::vector<std::string> lines;
-  for (int n = 8 + gen.below(8); n > 0; n--) lines.push_back(gen.line());
+  for (int n = 8 + gen.below(8); n > 0; n--) lines.push_back(list_line(gen));
   std::string list;
   for (const std::string &line : lines) list += line + "\n";
 

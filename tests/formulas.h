@@ -2,12 +2,11 @@
 #ifndef SEPNF_TESTS_FORMULAS_H
 #define SEPNF_TESTS_FORMULAS_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sepnf.h"
 
@@ -66,29 +65,6 @@ std::vector<tree *> formulas_of(formulalist *list);
 // unless). A proposition without a name (a fresh one) shows as p and its
 // index.
 std::string formula_text(const tree *t);
-
-// Formulas over three names and both constants with every future-time
-// operator, and with `past` the past-time ones too. A subformula is
-// sometimes repeated, or repeated negated, so that the rules for equal and
-// complementary operands get work. The same seed gives the same formulas.
-class formula_generator {
- public:
-  explicit formula_generator(uint32_t seed, bool past = false) : rng_(seed), past_(past) {}
-  std::string next();
-
- private:
-  int below(int n);
-  bool chance(int percent);
-  std::string atom();
-  std::string formula(int depth);
-  std::string compound(int depth);
-  std::string past_compound(int depth);
-  std::string shaped(int depth);
-
-  std::mt19937 rng_;
-  bool past_;
-  std::vector<std::string> seen_;
-};
 
 // What consistent_tree checks besides the parent links, which it always
 // checks.

@@ -39,6 +39,7 @@
 #include "evaluate.h"
 #include "formulas.h"
 #include "options.h"
+#include "random_formulas.h"
 #include "sepnf.h"
 
 #if SEPNF_ADDRESS_SANITIZER
@@ -53,7 +54,7 @@ namespace {
 // the input, and whether the clauses are kept compact (as below verbosity 5).
 struct option_set {
   std::vector<std::string> flags;
-  bool common_syntax = false;
+  const syntax_reader *syntax = default_syntax;
   bool compact = true;
 
   bool has(const std::string &flag) const {
@@ -64,7 +65,7 @@ struct option_set {
   std::string text() const {
     std::string out;
     for (const std::string &f : flags) out += f + " ";
-    if (common_syntax) out += "-syntax common ";
+    if (syntax != default_syntax) out += "-syntax " + std::string(syntax->name) + " ";
     return out + (compact ? "(compact clauses)" : "(clause trees)");
   }
 };
@@ -82,52 +83,18 @@ void apply_flag(const std::string &flag) {
 }
 
 // Every option set that the random command-line tests draw from the table
-// of options, in both syntaxes and with both ways of keeping clauses.
+// of options, in every syntax of the table and with both ways of keeping
+// clauses.
 std::vector<option_set> all_option_sets() {
   std::vector<option_set> sets;
   for (int number = 0; number < drawn_option_set_count(); number++)
-    for (int variant = 0; variant < 4; variant++) {
-      option_set set;
-      set.flags = drawn_option_set(number);
-      set.common_syntax = variant & 1;
-      set.compact = variant & 2;
-      sets.push_back(set);
-    }
+    for (const syntax_reader &syntax : all_syntaxes())
+      for (bool compact : {false, true})
+        sets.push_back({drawn_option_set(number), &syntax, compact});
   return sets;
 }
 
-// ---------------------------------------------------------------- the common syntax
-
-// The parsed formula in the common syntax, bracketed throughout; a negated
-// double implication is written as exclusive or.
-std::string common_text(const tree *t) {
-  switch (t->op) {
-    case CONSTANT: return t->index == TRUE_INDEX ? "true" : "false";
-    case PROPOSITION: return find_prop(t->index)->name;
-    case TNOT:
-      if (t->first->op == TIFF)
-        return "(" + common_text(t->first->first) + " ^ " + common_text(t->first->second) + ")";
-      return "!" + common_text(t->first);
-    case TNEXT: return "X " + common_text(t->first);
-    case TYESTERDAY: return "Y " + common_text(t->first);
-    case TWEAK_YESTERDAY: return "Z " + common_text(t->first);
-    case TONCE: return "O " + common_text(t->first);
-    case THISTORICALLY: return "H " + common_text(t->first);
-    case TALWAYS: return "G " + common_text(t->first);
-    case TSOMETIME: return "F " + common_text(t->first);
-    case TAND:
-    case TOR: {
-      std::string out = "(";
-      for (const formulalist *cell = t->operands; cell; cell = cell->next)
-        out += common_text(cell->formula) + (cell->next ? (t->op == TAND ? " & " : " | ") : "");
-      return out + ")";
-    }
-    default: break;
-  }
-  const char *op = t->op == TIMPLY ? " -> " : t->op == TIFF ? " <-> " : t->op == TUNTIL ? " U "
-                   : t->op == TSINCE ? " S " : t->op == TTRIGGERED ? " T " : " W ";
-  return "(" + common_text(t->first) + op + common_text(t->second) + ")";
-}
+// ---------------------------------------------------------------- syntaxes
 
 // A run of the translator keeps its trees, clauses and tables until the
 // process exits, as the driver ends every run by exiting. Run after run in
@@ -142,11 +109,14 @@ struct kept_until_exit {
 #endif
 };
 
-std::string in_syntax(const std::string &native, bool common) {
-  if (!common) return native;
+// A formula of the native syntax written in the syntax of the options.
+std::string in_syntax(const std::string &native, const option_set &options) {
+  if (options.syntax == default_syntax) return native;
   [[maybe_unused]] kept_until_exit parse_only;
   reset_run_state();
-  const std::string text = common_text(parse_formula(native));
+  static formula_generator writer(1);
+  const std::string text =
+      writer.write(drawn_of(parse_formula(native)), syntax_named(options.syntax->name), {});
   reset_run_state();
   return text;
 }
@@ -282,7 +252,7 @@ translation translate(const std::string &input, const option_set &options) {
   for (const std::string &flag : options.flags) apply_flag(flag);
   translation result;
   result.input = input;
-  find_syntax(options.common_syntax ? "common" : "native")->read_text(input.data(), input.size());
+  options.syntax->read_text(input.data(), input.size());
   if (numerrors) throw std::runtime_error("syntax error in " + input);
   result.formula = copy_tree(root, 0);
   result.inputs = numprops;
@@ -485,8 +455,9 @@ const size_t kLongestSearched = 3;
 
 // Both directions on every word up to the searched length, and on random
 // longer words on which the formula holds.
-std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
-  translation t = translate(in_syntax(native, options.common_syntax), options);
+std::string check_translation(const std::string &formula, const option_set &options,
+                              std::mt19937 &rng) {
+  translation t = translate(formula, options);
   for (const lasso &word : all_words(t.inputs, kLongestSearched)) {
     std::string failure = check_word(t, options, unrolled_for(t.formula, word));
     if (!failure.empty()) return failure;
@@ -514,8 +485,9 @@ TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const std::vector<option_set> sets = all_option_sets();
   size_t checked = 0;
   for (size_t k = 0; k < sets.size(); k++) {
-    formula_generator future(static_cast<uint32_t>(7000 + k));
-    formula_generator past(static_cast<uint32_t>(9000 + k), true);
+    const std::string syntax = sets[k].syntax->name;
+    formula_generator future(static_cast<uint32_t>(7000 + k), {.syntax = syntax});
+    formula_generator past(static_cast<uint32_t>(9000 + k), {.syntax = syntax, .past = 30});
     std::mt19937 rng(static_cast<uint32_t>(k));
     for (int n = 0; n < 2 * kFormulasPerSet; n++) {
       const std::string formula = n % 2 ? past.next() : future.next();
@@ -570,7 +542,7 @@ TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
   };
   for (const option_set &options : all_option_sets()) {
     for (const auto &c : cases) {
-      translation t = translate(in_syntax(c.formula, options.common_syntax), options);
+      translation t = translate(in_syntax(c.formula, options), options);
       bool found = false;
       for (const lasso &word : all_words(t.inputs, kLongestSearched))
         if ((found = extends(t, unrolled_for(t.formula, word)))) break;
