@@ -3,6 +3,7 @@
 // and long operand lists.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,93 +94,95 @@ TEST_F(Simp, RulesAndTheirStepCounts) {
   }
 }
 
-// Every row of every operator's rule table has a case whose root it is the
-// first row to apply to: the settled test then does not settle the root, and
-// simplifying rewrites it. A row without a case fails, so that a new rule
-// comes with one. Where no row applies, the settled test settles the node.
-TEST_F(Simp, EveryRuleRowKeepsTheNodeItAppliesToUnsettled) {
+// Every rule of every operator's table has a case, keyed by the rule's
+// name, whose root it is the first rule to apply to: the settled test then
+// does not settle the root, and simplifying rewrites it. A rule without a
+// case fails, named, so that a new rule comes with one. Where no rule
+// applies (no name), the settled test settles the node.
+TEST_F(Simp, EveryRuleKeepsTheNodeItAppliesToUnsettled) {
   struct Case {
-    uint32_t op;
-    size_t row;  // the row that applies; none when past the table
+    uint32_t op;       // the operator at the root
+    const char *rule;  // the rule that applies first; null where none does
     const char *input;
   };
-  constexpr size_t kNone = SIZE_MAX;
   const Case cases[] = {
-      {TNOT, 0, "~~a"},
-      {TNOT, 1, "~true"},
-      {TNOT, 1, "~false"},
-      {TNOT, kNone, "~a"},
-      {TNOT, kNone, "~(a & b)"},
-      {TIMPLY, 0, "(a & b) -> (a & b)"},
-      {TIMPLY, kNone, "a -> b"},
-      {TNEXT, 0, "O[]a"},
-      {TNEXT, kNone, "O<>a"},
-      {TALWAYS, 0, "[][]a"},
-      {TALWAYS, 1, "[]<>[]a"},
-      {TALWAYS, 2, "[](a W b)"},
-      {TALWAYS, kNone, "[]<>a"},
-      {TALWAYS, kNone, "[](a U b)"},
-      {TSOMETIME, 0, "<><>a"},
-      {TSOMETIME, 1, "<>[]<>a"},
-      {TSOMETIME, 2, "<>(a U b)"},
-      {TSOMETIME, kNone, "<>[]a"},
-      {TSOMETIME, kNone, "<>(a W b)"},
-      {TUNTIL, 0, "a U a"},
-      {TUNTIL, 0, "<>a U <>a"},
-      {TUNTIL, 1, "a U <>b"},
-      {TUNTIL, 2, "a U ~a"},
-      {TUNTIL, 2, "~a U a"},
-      {TUNTIL, kNone, "a U b"},
-      {TUNTIL, kNone, "[]a U ~b"},
-      {TUNLESS, 0, "a W a"},
-      {TUNLESS, 1, "a W ~a"},
-      {TUNLESS, 1, "~a W a"},
-      {TUNLESS, 2, "[]a W b"},
-      {TUNLESS, kNone, "a W b"},
-      {TUNLESS, kNone, "a W []b"},
-      {TONCE, 0, "once once a"},
-      {TONCE, 1, "once historically once a"},
-      {TONCE, 2, "once (a since b)"},
-      {TONCE, kNone, "once historically a"},
-      {THISTORICALLY, 0, "historically historically a"},
-      {THISTORICALLY, 1, "historically once historically a"},
-      {THISTORICALLY, kNone, "historically once a"},
-      {TSINCE, 0, "a since a"},
-      {TSINCE, 1, "a since once b"},
-      {TSINCE, 2, "a since ~a"},
-      {TSINCE, 2, "~a since a"},
-      {TSINCE, kNone, "a since b"},
-      {TTRIGGERED, 0, "a triggered a"},
-      {TTRIGGERED, 1, "a triggered historically b"},
-      {TTRIGGERED, 2, "a triggered ~a"},
-      {TTRIGGERED, kNone, "a triggered b"},
-      {TYESTERDAY, kNone, "yesterday yesterday a"},
-      {TWEAK_YESTERDAY, kNone, "wyesterday a"},
+      {TNOT, "double negation", "~~a"},
+      {TNOT, "negated constant", "~true"},
+      {TNOT, "negated constant", "~false"},
+      {TNOT, nullptr, "~a"},
+      {TNOT, nullptr, "~(a & b)"},
+      {TIMPLY, "implication of itself", "(a & b) -> (a & b)"},
+      {TIMPLY, nullptr, "a -> b"},
+      {TNEXT, "next of always", "O[]a"},
+      {TNEXT, nullptr, "O<>a"},
+      {TALWAYS, "always of always", "[][]a"},
+      {TALWAYS, "always sometime always", "[]<>[]a"},
+      {TALWAYS, "always of unless", "[](a W b)"},
+      {TALWAYS, nullptr, "[]<>a"},
+      {TALWAYS, nullptr, "[](a U b)"},
+      {TSOMETIME, "sometime of sometime", "<><>a"},
+      {TSOMETIME, "sometime always sometime", "<>[]<>a"},
+      {TSOMETIME, "sometime of until", "<>(a U b)"},
+      {TSOMETIME, nullptr, "<>[]a"},
+      {TSOMETIME, nullptr, "<>(a W b)"},
+      {TUNTIL, "until of equals", "a U a"},
+      {TUNTIL, "until of equals", "<>a U <>a"},
+      {TUNTIL, "until of sometime", "a U <>b"},
+      {TUNTIL, "until of complements", "a U ~a"},
+      {TUNTIL, "until of complements", "~a U a"},
+      {TUNTIL, nullptr, "a U b"},
+      {TUNTIL, nullptr, "[]a U ~b"},
+      {TUNLESS, "unless of equals", "a W a"},
+      {TUNLESS, "unless of complements", "a W ~a"},
+      {TUNLESS, "unless of complements", "~a W a"},
+      {TUNLESS, "unless of always", "[]a W b"},
+      {TUNLESS, nullptr, "a W b"},
+      {TUNLESS, nullptr, "a W []b"},
+      {TONCE, "once of once", "once once a"},
+      {TONCE, "once historically once", "once historically once a"},
+      {TONCE, "once of since", "once (a since b)"},
+      {TONCE, nullptr, "once historically a"},
+      {THISTORICALLY, "historically of historically", "historically historically a"},
+      {THISTORICALLY, "historically once historically", "historically once historically a"},
+      {THISTORICALLY, nullptr, "historically once a"},
+      {TSINCE, "since of equals", "a since a"},
+      {TSINCE, "since of once", "a since once b"},
+      {TSINCE, "since of complements", "a since ~a"},
+      {TSINCE, "since of complements", "~a since a"},
+      {TSINCE, nullptr, "a since b"},
+      {TTRIGGERED, "triggered of equals", "a triggered a"},
+      {TTRIGGERED, "triggered of historically", "a triggered historically b"},
+      {TTRIGGERED, "triggered of complements", "a triggered ~a"},
+      {TTRIGGERED, nullptr, "a triggered b"},
+      {TYESTERDAY, nullptr, "yesterday yesterday a"},
+      {TWEAK_YESTERDAY, nullptr, "wyesterday a"},
   };
-  std::vector<std::vector<bool>> seen(LAST_OPERATOR + 1);
+  std::set<std::string> seen;
   for (const Case &c : cases) {
     SetUp();
     tree *t = linearised(c.input);
     ASSERT_EQ(t->op, c.op) << c.input;
-    const std::span<const simp_rule> rows = simp_rules_of(c.op);
-    seen[c.op].resize(rows.size(), false);
+    const std::span<const simp_rule> rules = simp_rules_of(t->op);
     size_t first = 0;
-    while (first < rows.size() && !rows[first].applies(t)) first++;
-    const bool applies = c.row != kNone;
-    EXPECT_EQ(first, applies ? c.row : rows.size()) << c.input;
+    while (first < rules.size() && !rules[first].applies(t)) first++;
+    const bool applies = c.rule != nullptr;
+    EXPECT_STREQ(first < rules.size() ? rules[first].name : "no rule", applies ? c.rule : "no rule")
+        << c.input;
     EXPECT_EQ(rules_done(t), !applies) << c.input;
-    if (applies && c.row < rows.size()) seen[c.op][c.row] = true;
+    if (applies) seen.insert(c.rule);
     const std::string before = formula_text(t);
     tree *result = get_simp(t, 1);
     EXPECT_EQ(formula_text(result) != before, applies) << c.input;
     release_tree(result);
   }
-  for (uint32_t op : {TNOT, TIMPLY, TNEXT, TALWAYS, TSOMETIME, TUNTIL, TUNLESS, TONCE, THISTORICALLY,
-                      TSINCE, TTRIGGERED}) {
-    EXPECT_FALSE(simp_rules_of(op).empty()) << op;
-    for (size_t row = 0; row < simp_rules_of(op).size(); row++)
-      EXPECT_TRUE(row < seen[op].size() && seen[op][row]) << "operator " << op << ", row " << row;
-  }
+  std::set<std::string> names;
+  for (const operator_facts &row : operator_table)
+    for (const simp_rule &rule : simp_rules_of(row.code)) {
+      EXPECT_TRUE(names.insert(rule.name).second) << "two rules named " << rule.name;
+      EXPECT_TRUE(seen.count(rule.name))
+          << "rule \"" << rule.name << "\" of " << row.word << " has no case";
+    }
+  EXPECT_EQ(seen.size(), names.size()) << "a case names a rule no table has";
 }
 
 TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
