@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         reads_formula("common", "", syntax_error("unexpected $end", 1, 1)),
         reads_formula("common", "# only a comment", syntax_error("unexpected $end", 1, 17)),
-        reads_formula("common", "a b", syntax_error("unexpected NAME, expecting $end", 1, 4)),
+        reads_formula("common", "a b", NAME_ERROR),
         reads_formula("common", "a &", syntax_error("unexpected $end", 1, 4)),
         reads_formula("common", "(a", syntax_error("unexpected $end", 1, 3)),
         reads_formula("common", "a)",

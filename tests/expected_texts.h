@@ -10,8 +10,8 @@
 // makes, shown as the message shows it.
 std::string syntax_error(const std::string &message, int line, int column);
 std::string unexpected_character(const std::string &shown, int line, int column);
-// The syntax error of "a b", a name where the formula has ended. Inline, so
-// that a test file's own constants may be built from it.
+// The syntax error of a name where the formula has ended at column 4, as in
+// "a b". Inline, so that a test file's own constants may be built from it.
 inline const std::string NAME_ERROR = syntax_error("unexpected NAME, expecting $end", 1, 4);
 
 // The clause set of the formula p.
