@@ -10,15 +10,16 @@
 //
 // Usage: sepnf_bench [path/to/sepnf] [--quick | --large] [--cascades | --define |
 //                    --shapes | --shape TEXT] [--runs N] [--timeout SECONDS]
-//                    [--lists N]
+//                    [--lists N [--old path/to/sepnf]]
 // Without a path the binary next to this one is used, then build/sepnf.
 // --large runs the conjunction family at 10,000,000 nodes only.
 // --runs N runs each size of a family N times and reports the run of median
 // wall time (3 by default, 1 with --large).
 // --cascades runs only the families of many small rounds (see below).
 // --define runs only the families that -define keeps linear, with it.
-// --lists N runs only N small formulas: as N separate processes, and as one
-// list ("-F") with -j 1 and with -j 2.
+// --lists N runs only N small formulas: as separate processes (the first
+// 10,000 at most), and as one list ("-F") with -j 1 and with -j 2; with
+// --old, the same with another build beside.
 // --shapes runs only the nested shapes (see below); --shape TEXT only those
 // whose name contains TEXT.
 // --write-shapes N DIR times nothing: it writes each shape at N operands to
@@ -421,49 +422,74 @@ void bench_cascade(const Cascade &family, const std::vector<long> &sizes, const 
   }
 }
 
-// One small formula of a list; `i` varies the names and the operators.
+// One small formula of a list: five responses, `[](a -> <> b)`, whose
+// names vary with `i`; a clause set of 26 clauses.
 std::string small_formula(long i) {
-  static const char *const kOperators[] = {"&", "|", "->", "U", "W"};
-  return "[](" + indexed("p", i % 10) + " " + kOperators[i % 5] + " O q) & <>(" +
-         indexed("r", i % 7) + " U s)";
+  std::string f;
+  for (long k = 1; k <= 5; k++) {
+    const std::string suffix = std::to_string(k) + "_" + std::to_string(i % 100);
+    f += (k > 1 ? " & [](a" : "[](a") + suffix + " -> <> b" + suffix + ")";
+  }
+  return f;
 }
 
-void print_list_row(const char *how, const Measure &m, long count) {
+void print_list_row(const std::string &how, const Measure &m, long count) {
   if (!m.ok) {
-    printf("%-22s %s\n", how, m.failure.c_str());
+    printf("%-30s %s\n", how.c_str(), m.failure.c_str());
     return;
   }
-  printf("%-22s %9.2f %9.2f %12.3f\n", how, m.seconds, m.cpu_seconds, 1000 * m.seconds / count);
+  printf("%-30s %9ld %9.2f %9.2f %10.1f %10.1f %9.1f\n", how.c_str(), count, m.seconds,
+         m.cpu_seconds, 1e6 * m.seconds / count, 1e6 * m.cpu_seconds / count, m.peak_kib / 1024.0);
   fflush(stdout);
 }
 
+// Separate processes are timed on the first formulas only: per formula they
+// cost the same at any length of list.
+constexpr long MOST_SEPARATE = 10000;
+
+Measure separate_processes(const std::string &sepnf, long count, double timeout) {
+  Measure total;
+  total.ok = true;
+  double start = now();
+  for (long i = 0; i < count && total.ok; i++) {
+    const std::string formula = small_formula(i);
+    Measure m = run_program({sepnf.c_str(), "-f", formula.c_str(), "-o", "-", nullptr}, "/dev/null",
+                            timeout);
+    total.ok = m.ok;
+    total.failure = m.failure;
+    total.cpu_seconds += m.cpu_seconds;
+    total.peak_kib = std::max(total.peak_kib, m.peak_kib);
+  }
+  total.seconds = now() - start;
+  return total;
+}
+
 // The clause sets go to standard output, /dev/null here, so that what is
-// measured is the translator's and not the file system's work.
-void bench_lists(const std::string &sepnf, const std::string &dir, long count, double timeout) {
+// measured is the translator's and not the file system's work. With `old`,
+// a build from before the lists ran in process is measured beside.
+void bench_lists(const std::string &sepnf, const std::string &old, const std::string &dir,
+                 long count, double timeout) {
   const std::string list = dir + "/list.ltl";
   std::string text;
   for (long i = 0; i < count; i++) text += small_formula(i) + "\n";
   write_file(list, text);
-  printf("\n%ld small formulas, clause sets to standard output\n%-22s %9s %9s %12s\n", count,
-         "how", "wall s", "CPU s", "ms/formula");
-  Measure separate;
-  separate.ok = true;
-  double start = now();
-  for (long i = 0; i < count && separate.ok; i++) {
-    const std::string formula = small_formula(i);
-    Measure m = run_program({sepnf.c_str(), "-f", formula.c_str(), "-o", "-", nullptr}, "/dev/null",
-                            timeout);
-    separate.ok = m.ok;
-    separate.failure = m.failure;
-    separate.cpu_seconds += m.cpu_seconds;
-  }
-  separate.seconds = now() - start;
-  print_list_row("separate processes", separate, count);
-  for (const char *jobs : {"1", "2"}) {
-    const std::string how = std::string("-F, -j ") + jobs;
-    Measure m = run_program({sepnf.c_str(), "-F", list.c_str(), "-o", "-", "-j", jobs, nullptr},
-                            "/dev/null", timeout);
-    print_list_row(how.c_str(), m, count);
+  // A child's peak counts what it shares with this process before it
+  // starts the translator.
+  std::string().swap(text);
+  printf("\n%ld formulas of five responses, clause sets to standard output\n"
+         "%-30s %9s %9s %9s %10s %10s %9s\n",
+         count, "how", "formulas", "wall s", "CPU s", "wall us/f", "CPU us/f", "peak MiB");
+  const long separate = std::min(count, MOST_SEPARATE);
+  std::vector<std::pair<std::string, std::string>> builds = {{"", sepnf}};
+  if (!old.empty()) builds.insert(builds.begin(), {"before: ", old});
+  for (const auto &[label, binary] : builds) {
+    print_list_row(label + "separate processes", separate_processes(binary, separate, timeout),
+                   separate);
+    for (const char *jobs : {"1", "2"}) {
+      Measure m = run_program({binary.c_str(), "-F", list.c_str(), "-o", "-", "-j", jobs, nullptr},
+                              "/dev/null", timeout);
+      print_list_row(label + "-F, -j " + jobs, m, count);
+    }
   }
   unlink(list.c_str());
 }
@@ -530,6 +556,39 @@ std::string until_imply(long n) {
   return nested(n, [](long i) { return indexed("x", i) + (i % 2 ? " -> (" : " U ("); }, "y");
 }
 
+// Past-time operators, alone and alternating with future ones.
+std::string yesterday_chain(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++) f += "yesterday ";
+  return f + "y";
+}
+std::string yesterday_and(long n) { return under_prefix(n, "yesterday", "&"); }
+std::string since_right(long n) { return right_nested(n, "since"); }
+std::string historically_imply(long n) { return under_prefix(n, "historically", "->"); }
+// x0 U (x1 since (x2 U (x3 since ...))).
+std::string until_since(long n) {
+  return nested(n, [](long i) { return indexed("x", i) + (i % 2 ? " since (" : " U ("); }, "y");
+}
+// [](x0 -> yesterday(x1 & <>(x2 -> historically(x3 & ...)))).
+std::string always_yesterday(long n) {
+  static const char *const levels[] = {"[](%s -> ", "yesterday(%s & ", "<>(%s -> ",
+                                       "historically(%s & "};
+  return nested(n, [](long i) {
+    std::string level = levels[i % 4];
+    return level.replace(level.find("%s"), 2, indexed("x", i));
+  }, "y");
+}
+
+// Over finite traces: the response pattern of Declare models, one
+// conjunct per pair of names, and weak next nested.
+std::string responses_finite(long n) {
+  std::string f;
+  for (long i = 0; i < n; i++)
+    f += (i ? " & " : "") + std::string("[](") + indexed("x", i) + " -> <> " + indexed("y", i) + ")";
+  return f;
+}
+std::string weak_next_imply(long n) { return under_prefix(n, "wnext", "->"); }
+
 // [](x0 | false) & (true -> O x1) & (x2 & true) & ...: small formulas with
 // constants in one flat conjunction.
 std::string with_constants(long n) {
@@ -556,6 +615,11 @@ const std::vector<Options> kChainOptions = {{}, {"-simp"}, {"-prenex"}, {"-apren
 const std::vector<Options> kModalOptions = {
     {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-aprenex", "-simp"}};
 const std::vector<Options> kConstantOptions = {{}, {"-simp"}, {"-ple"}, {"-simp", "-ple"}};
+const std::vector<Options> kFiniteOptions = {{"-finite"},          {"-finite", "-simp"},
+                                            {"-finite", "-prenex"}, {"-finite", "-aprenex"},
+                                            {"-finite", "-ple"},    {"-finite", "-define"}};
+const std::vector<Options> kPastOptions = {
+    {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-ple"}, {"-strong_renaming"}};
 
 struct Shape {
   const char *name;
@@ -590,6 +654,16 @@ const Shape kShapes[] = {
     {"x0 U (x1 -> (x2 U ...))", until_imply, &kModalOptions},
     {"[](x | false) & (true -> O x) & ...", with_constants, &kConstantOptions},
     {"O(x0 & (x1 | x2) & ...)", next_of_clauses, &kConstantOptions},
+    {"yesterday yesterday ... y", yesterday_chain, &kPastOptions},
+    {"yesterday(x0 & yesterday(x1 & ...))", yesterday_and, &kPastOptions},
+    {"x0 since (x1 since ...)", since_right, &kPastOptions},
+    {"historically(x0 -> historically(...))", historically_imply, &kPastOptions},
+    {"x0 U (x1 since (x2 U ...))", until_since, &kPastOptions},
+    {"[](x0 -> yesterday(x1 & <>(...)))", always_yesterday, &kPastOptions},
+    {"finite: [](x0 -> <> y0) & [](x1 -> <> y1) & ...", responses_finite, &kFiniteOptions},
+    {"finite: O(x0 & O(x1 & ...))", next_and, &kFiniteOptions},
+    {"finite: wnext(x0 -> wnext(...))", weak_next_imply, &kFiniteOptions},
+    {"finite: x0 U (x1 U ...)", until_right, &kFiniteOptions},
 };
 
 // Growth per doubling of the size, from the growth over `factor` times the
@@ -677,6 +751,7 @@ int main(int argc, char **argv) {
   const char *only_shape = nullptr;
   int runs = 0;  // 0: the default for the kind of run
   long lists = 0;  // formulas of the list run; 0 for the families
+  std::string old;  // with --lists, a build from before to compare with
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--quick")) quick = true, targets = {1000, 4000, 16000};
     else if (!strcmp(argv[i], "--large")) large = true;
@@ -687,6 +762,7 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeout = atof(argv[++i]);
     else if (!strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--lists") && i + 1 < argc) lists = std::max(1L, atol(argv[++i]));
+    else if (!strcmp(argv[i], "--old") && i + 1 < argc) old = argv[++i];
     else if (!strcmp(argv[i], "--write-shapes") && i + 2 < argc) {
       write_shapes(atol(argv[i + 1]), argv[i + 2]);
       return 0;
@@ -708,7 +784,7 @@ int main(int argc, char **argv) {
   const std::string dir = pattern;
   printf("binary: %s\nscanner: %s\n", sepnf.c_str(), scanner.c_str());
   if (lists) {
-    bench_lists(sepnf, dir, lists, std::max(timeout, 3600.0));
+    bench_lists(sepnf, old, dir, lists, std::max(timeout, 3600.0));
   } else if (shapes_only) {
     const std::vector<long> sizes = quick ? std::vector<long>{1000, 4000, 16000}
                                           : std::vector<long>{15625, 62500, 250000, 1000000};

@@ -1,6 +1,9 @@
 // Anti-prenex: temporal operators pushed inwards over the connectives.
 // Works on a formula in negation normal form and counts its rewrites in
 // numprenex.
+#include <iterator>
+#include <utility>
+
 #include "sepnf.h"
 
 static tree *settle(tree *node);
@@ -51,29 +54,20 @@ static tree *settle_operands(tree *node) {
 
 // ---------------------------------------------------------------- rules
 
-// The rewrites of anti-prenex, one row each: `op` is the operator of the
-// node, `applies` says whether the rule rewrites the node as it stands, and
-// `apply` rewrites it, counts the step and settles what it made. At a node
-// the first row that holds its operator and applies is applied. The law of
+// The rewrites of anti-prenex, one row each: a node of the operator `op`
+// whose `part` (its operand, or its right operand) has the operator
+// `part_op` is rewritten by `apply`, which counts the step and settles what
+// it made. At a node the first row that matches it is applied. The law of
 // each rule stands above its row. The operands of a node that reaches a rule
 // are already in anti-prenex form, so only the pieces a rewrite creates need
 // another look: transforming the untouched subtrees below them again would
 // change nothing.
 struct antiprenex_rule {
   uint16_t op;
-  bool (*applies)(const tree *node);
+  tree *tree::*part;
+  uint16_t part_op;
   tree *(*apply)(tree *node);
 };
-
-template <uint16_t op>
-static bool operand_is(const tree *node) {
-  return node->first->op == op;
-}
-
-template <uint16_t op>
-static bool right_operand_is(const tree *node) {
-  return node->second->op == op;
-}
 
 // The node's operator moves onto each operand of its operand.
 static tree *wrap_operands(tree *node) {
@@ -119,38 +113,47 @@ static tree *distribute_right(tree *node) {
   return settle_operands(node);
 }
 
-static const antiprenex_rule antiprenex_rules[] = {
+static constexpr antiprenex_rule antiprenex_rules[] = {
   // □(a1 ∧ … ∧ an) = □a1 ∧ … ∧ □an
-  {TALWAYS, operand_is<TAND>, wrap_operands},
+  {TALWAYS, &tree::first, TAND, wrap_operands},
   // ◇(a1 ∨ … ∨ an) = ◇a1 ∨ … ∨ ◇an
-  {TSOMETIME, operand_is<TOR>, wrap_operands},
+  {TSOMETIME, &tree::first, TOR, wrap_operands},
   // ○(a1 ∧ … ∧ an) = ○a1 ∧ … ∧ ○an
-  {TNEXT, operand_is<TAND>, wrap_operands},
+  {TNEXT, &tree::first, TAND, wrap_operands},
   // ○(a1 ∨ … ∨ an) = ○a1 ∨ … ∨ ○an
-  {TNEXT, operand_is<TOR>, wrap_operands},
+  {TNEXT, &tree::first, TOR, wrap_operands},
   // ○□a = □○a
-  {TNEXT, operand_is<TALWAYS>, swap_with_operand},
+  {TNEXT, &tree::first, TALWAYS, swap_with_operand},
   // ○◇a = ◇○a
-  {TNEXT, operand_is<TSOMETIME>, swap_with_operand},
+  {TNEXT, &tree::first, TSOMETIME, swap_with_operand},
   // ○(a U b) = ○a U ○b
-  {TNEXT, operand_is<TUNTIL>, next_onto_operands},
+  {TNEXT, &tree::first, TUNTIL, next_onto_operands},
   // ○(a W b) = ○a W ○b
-  {TNEXT, operand_is<TUNLESS>, next_onto_operands},
+  {TNEXT, &tree::first, TUNLESS, next_onto_operands},
   // (a1 ∧ … ∧ an) U b = (a1 U b) ∧ … ∧ (an U b)
-  {TUNTIL, operand_is<TAND>, distribute_left},
+  {TUNTIL, &tree::first, TAND, distribute_left},
   // a U (b1 ∨ … ∨ bn) = (a U b1) ∨ … ∨ (a U bn)
-  {TUNTIL, right_operand_is<TOR>, distribute_right},
+  {TUNTIL, &tree::second, TOR, distribute_right},
   // (a1 ∧ … ∧ an) W b = (a1 W b) ∧ … ∧ (an W b)
-  {TUNLESS, operand_is<TAND>, distribute_left},
+  {TUNLESS, &tree::first, TAND, distribute_left},
   // a W (b1 ∨ … ∨ bn) = (a W b1) ∨ … ∨ (a W bn)
-  {TUNLESS, right_operand_is<TOR>, distribute_right},
+  {TUNLESS, &tree::second, TOR, distribute_right},
 };
 
-// A node whose operands are in anti-prenex form, brought into that form.
+static bool matches(const antiprenex_rule &rule, const tree *node) {
+  return rule.op == node->op && (node->*rule.part)->op == rule.part_op;
+}
+
+// A node whose operands are in anti-prenex form, brought into that form. The
+// rows are unrolled, so that each test compares with constants: settle runs
+// at every temporal node.
 static tree *settle(tree *node) {
-  for (const antiprenex_rule &rule : antiprenex_rules)
-    if (rule.op == node->op && rule.applies(node)) return rule.apply(node);
-  return finish_node(node);
+  return [node]<size_t... row>(std::index_sequence<row...>) {
+    tree *result = nullptr;
+    (void)((matches(antiprenex_rules[row], node) && (result = antiprenex_rules[row].apply(node))) ||
+           ...);
+    return result ? result : finish_node(node);
+  }(std::make_index_sequence<std::size(antiprenex_rules)>());
 }
 
 tree *get_antiprenex(tree *node) {

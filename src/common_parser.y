@@ -72,6 +72,7 @@ struct tree;
 %token TUNTIL TUNLESS TRELEASE TSTRONG_RELEASE
 %token LEFT_BRACKET RIGHT_BRACKET TSTOP
 %token TYESTERDAY TWEAK_YESTERDAY TSINCE TTRIGGERED TONCE THISTORICALLY
+%token TWEAK_NEXT
 
 %type <formula> formula
 
@@ -83,7 +84,7 @@ struct tree;
 %left TXOR
 %left TAND
 %right TUNTIL TUNLESS TRELEASE TSTRONG_RELEASE TSINCE TTRIGGERED
-%precedence TNOT TNEXT TSOMETIME TALWAYS TYESTERDAY TWEAK_YESTERDAY TONCE THISTORICALLY
+%precedence TNOT TNEXT TSOMETIME TALWAYS TYESTERDAY TWEAK_YESTERDAY TONCE THISTORICALLY TWEAK_NEXT
 
 %%
 
@@ -105,6 +106,14 @@ formula
   | TWEAK_YESTERDAY formula { $$ = operator_formula(TWEAK_YESTERDAY, $2, nullptr); }
   | TONCE formula { $$ = operator_formula(TONCE, $2, nullptr); }
   | THISTORICALLY formula { $$ = operator_formula(THISTORICALLY, $2, nullptr); }
+  | TWEAK_NEXT formula {
+      if (!finite_traces) {
+        weak_next_error();
+        discard_formula($2);
+        YYERROR;
+      }
+      $$ = operator_formula(TWEAK_NEXT, $2, nullptr);
+    }
   | formula TAND formula { $$ = chain_formula(TAND, $1, $3); }
   | formula TOR formula { $$ = chain_formula(TOR, $1, $3); }
   | formula TXOR formula { $$ = operator_formula(TNOT, operator_formula(TIFF, $1, $3), nullptr); }

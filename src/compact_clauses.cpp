@@ -2,18 +2,22 @@
 // kept as a few words (see compact_clause_set), its tree released.
 #include "sepnf.h"
 
+#include <algorithm>
+
 compact_clause_set compact_set;
 
 // ---------------------------------------------------------------- words
 
 // Words for one clause record at the end of the newest block, which a new
-// block replaces when they do not fit.
+// block replaces when they do not fit. The first block is small and each
+// new one twice the last, up to a few megabytes.
 uint32_t *new_clause_words(size_t count) {
   clause_block *block = compact_set.newest;
   if (!block || block->capacity - block->used < count) {
-    const size_t block_words = size_t(1) << 19;
+    const size_t first_words = size_t(1) << 14, last_words = size_t(1) << 19;
+    const size_t words = block ? std::min(2 * block->capacity, last_words) : first_words;
     block = static_cast<clause_block *>(safe_malloc(sizeof(clause_block)));
-    block->capacity = count > block_words ? count : block_words;
+    block->capacity = std::max(count, words);
     block->words = static_cast<uint32_t *>(large_block(block->capacity * sizeof(uint32_t)));
     block->used = 0;
     block->older = compact_set.newest;
@@ -25,6 +29,24 @@ uint32_t *new_clause_words(size_t count) {
 }
 
 void give_back_clause_words(size_t count) { compact_set.newest->used -= count; }
+
+// Between the formulas of a list: the clauses go, and the blocks but the
+// oldest.
+void release_compact_set() {
+  for (tree *clause : compact_set.trees) release_tree(clause);
+  compact_set.trees.clear();
+  // The oldest block stays, empty, for the next run.
+  while (clause_block *block = compact_set.newest) {
+    if (!block->older) {
+      block->used = 0;
+      break;
+    }
+    compact_set.newest = block->older;
+    free(block->words);
+    free(block);
+  }
+  compact_set.root = nullptr;
+}
 
 // ---------------------------------------------------------------- clauses
 

@@ -250,7 +250,7 @@ void do_falsity_propagation(tree *occurrence, tree *parent) {
 
 // Occurrences registered during a sweep wait for the next one.
 static void sweep_constant(uint32_t constant, const char *stage) {
-  constant_sweep sweep = start_constant_sweep(constant);
+  constant_sweep sweep = start_constant_sweep(constant, reports_stages());
   while (tree *node = next_constant_occurrence(sweep)) {
     propagate(constant, node, node->parent);
     print_out(stage);

@@ -13,7 +13,6 @@
 
 #include "sepnf.h"
 
-uint32_t numdefinitions = 0;
 bool defining = false;
 std::vector<definition_note> *definition_log = nullptr;
 
@@ -22,8 +21,7 @@ std::vector<definition_note> *definition_log = nullptr;
 static std::vector<tree *> waiting;
 
 static uint32_t take_defined_symbol(tree *meaning) {
-  uint32_t symbol = numprops + 1 + numdefinitions++;
-  insert_pnew_node(symbol)->occurrences = 0;
+  uint32_t symbol = take_preprocessing_proposition();
   if (definition_log) definition_log->push_back({symbol, copy_tree(meaning, 0)});
   return symbol;
 }

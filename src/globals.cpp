@@ -10,6 +10,7 @@ uint32_t numcolumns = 1;
 uint32_t numprops = FIRST_INPUT_INDEX;
 uint32_t numpropsple = 0;
 uint32_t numtemp = 0;
+uint32_t numdefinitions = 0;
 uint32_t numsimp = 0;
 uint32_t numple = 0;
 uint32_t numprenex = 0;
@@ -25,4 +26,27 @@ formulalist *clauses = nullptr;
 int32_t compact_clauses = 0;
 
 int32_t indentation = 1;
-int32_t tab = 4;
+int32_t indent_step = 4;
+
+void (*run_ending)(int status) = nullptr;
+
+void end_run(int status) {
+  if (run_ending) run_ending(status);
+  exit(status);
+}
+
+void reset_run() {
+  release_compact_set();  // its clause trees still hold cells of the symbol table
+  st_Delete();
+  clean_ren_hash();
+  forget_rounds();
+  clauses = nullptr;
+  root = nullptr;
+  translated_formula = nullptr;
+  compact_clauses = 0;
+  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = numdefinitions = 0;
+  numlines = numcolumns = 1;
+  numprops = FIRST_INPUT_INDEX;
+  fresh_prefix = "nnv";
+  indentation = 1;
+}

@@ -25,4 +25,8 @@ static void yyerror(const char *message) {
   ++numerrors;
 }
 
+// Over infinite words weak next is next; the operator is read only where
+// traces are finite.
+static inline void weak_next_error() { yyerror("weak next needs -finite"); }
+
 #endif

@@ -2,20 +2,19 @@
 // pure-literal elimination, constant propagation sweeps and simplification,
 // each round making a few changes that make a few more, thousands of times on
 // large formulas. So that a round costs what it changes, the passes keep what
-// they learn from one round to the next, all of it here:
-//  - the change log of pure-literal elimination: the propositions whose
-//    polarity counts changed;
+// they learn from one round to the next: pure-literal elimination its change
+// log (pure_literals.cpp), the simplification and the sweeps here:
 //  - the marks of the simplification: which subtrees are settled, which lists
 //    are kept, and which operands of kept lists were reported changed;
 //  - which long operand lists are known to be sorted, with an index of each;
 //  - which cells of the constants' position lists can still hold a node, and
 //    which of them wait.
 // The passes report to it: a rewrite through `rewritten` (or
-// first_operand_leaves), a list whose operands move elsewhere through
-// forget_order_of, the symbol table through note_count_change; the tables
-// keyed by node address forget a freed node through the hook of key_node. Any other
-// pass ends what is known (forget_list_order, forget_constant_cells,
-// simp_forget). Nothing here calls into a pass.
+// first_operand_leaves), a list whose operands are rewritten or leave it for
+// good through forget_order_of; the tables keyed by node address forget a
+// freed node through the hook of key_node, which is all the store tells. Any
+// other pass ends what is known (forget_list_order, forget_constant_cells,
+// simp_forget). Nothing here calls into a pass, the store or the reports.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -24,45 +23,6 @@
 #include <vector>
 
 #include "sepnf.h"
-
-// ---------------------------------------------------------------- change log of pure-literal elimination
-
-// The propositions whose polarity counts changed since take_count_changes
-// last ran, each listed once, so that pure-literal elimination looks at
-// them alone instead of at the whole table.
-static std::vector<uint32_t> count_changes;
-static large_vector<bool> count_changed;  // by index
-static bool count_changes_wanted = true;  // until the translation begins
-
-void note_count_change(uint32_t index) {
-  if (!count_changes_wanted) return;
-  // Grown by half at least: indexes come one by one as entries are made.
-  if (index >= count_changed.size())
-    count_changed.resize(std::max<size_t>(index + 1, count_changed.size() * 3 / 2), false);
-  if (count_changed[index]) return;
-  count_changed[index] = true;
-  count_changes.push_back(index);
-}
-
-std::vector<uint32_t> take_count_changes() {
-  std::vector<uint32_t> changes;
-  changes.swap(count_changes);
-  for (uint32_t index : changes) count_changed[index] = false;
-  std::sort(changes.begin(), changes.end());
-  return changes;
-}
-
-void stop_count_changes() {
-  count_changes_wanted = false;
-  count_changes = {};
-  count_changed = {};
-}
-
-void restart_count_changes() {
-  count_changes.clear();
-  count_changed.clear();
-  count_changes_wanted = true;
-}
 
 // ---------------------------------------------------------------- marks of the simplification
 //
@@ -110,6 +70,13 @@ static void simp_touch(tree *node) {
 }
 
 void simp_round_starts() { marks_made = true; }
+
+void forget_rounds() {
+  forget_list_order();
+  forget_constant_cells();
+  changed_operands.clear();
+  marks_made = false;
+}
 
 void simp_forget(tree *root) {
   changed_operands.clear();
@@ -569,12 +536,11 @@ static std::unordered_map<const position *, waiting_cell> waiting;
 // The waiting cells by list owner; a cell woken one by one may stay listed.
 static std::unordered_map<const tree *, std::vector<position *>> waiting_in;
 
-// Only an owner whose list is known has constants waiting on it.
-static void forget_freed_owner(tree *owner) {
-  if (!owner->list_indexed) return;
-  list_indexes.erase(owner);
-  waiting_in.erase(owner);
-}
+// A list owner's record is released, and with it what is known of the
+// list. The constants waiting on the list wake: the list either goes too or
+// moves to another record (replace_parent, tree_to_list), where they may
+// act.
+static void forget_freed_owner(tree *owner) { unstamp(owner); }
 
 static void wake(position *cell) {
   auto found = waiting.find(cell);
@@ -603,10 +569,10 @@ static void wake_first(const tree *owner) {
   if (first->op == CONSTANT && first->pos) wake(first->pos);
 }
 
-static bool waits(uint32_t constant, const tree *node) {
-  if (reports_stages()) return false;
+static bool waits(const constant_sweep &sweep, const tree *node) {
+  if (!sweep.sets_aside) return false;
   const tree *owner = node->parent;
-  if (!owner || owner->op != (constant == TRUE_INDEX ? TAND : TOR)) return false;
+  if (!owner || owner->op != (sweep.constant == TRUE_INDEX ? TAND : TOR)) return false;
   const list_index *index = index_of(owner);
   return index && !index->moved && index->rekeyed.empty() && owner->operands &&
          owner->operands->formula != node;
@@ -634,11 +600,9 @@ static void take_new_cells(uint32_t constant) {
   known.front = front;
 }
 
-// The walk goes from the newest cell to the oldest. Occurrences registered
-
-constant_sweep start_constant_sweep(uint32_t constant) {
+constant_sweep start_constant_sweep(uint32_t constant, bool reported) {
   take_new_cells(constant);
-  return constant_sweep{constant, UINT64_MAX};
+  return constant_sweep{constant, UINT64_MAX, !reported};
 }
 
 // The walk goes from the newest cell to the oldest; a cell whose turn has
@@ -652,7 +616,7 @@ tree *next_constant_occurrence(constant_sweep &sweep) {
     sweep.bound = at->first;
     position *cell = at->second;
     tree *node = cell->node;
-    if (node && !waits(sweep.constant, node)) return node;
+    if (node && !waits(sweep, node)) return node;
     if (node) set_aside(sweep.constant, sweep.bound, cell);
     live.erase(at);
   }

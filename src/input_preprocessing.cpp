@@ -116,5 +116,6 @@ tree *input_preprocessing(tree *t) {
   defining = define_copies;
   if (!(ple || simp) || !simplification_cycles()) normal_forms(false);
   defining = false;
+  stop_count_changes();
   return root;
 }

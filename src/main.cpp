@@ -1,7 +1,8 @@
-// Driver: reads the command line, parses the formula, then runs every stage
-// on a thread whose stack is sized from the depth of the formula read. With
-// "-F" it hands a list of formulas to translate_list, which runs the same
-// pipeline for each formula in a child process.
+// Driver: reads the command line, parses the formula, then runs every stage,
+// on a thread whose stack is sized from the depth of the formula read when
+// the stack in use may be too small for it. With "-F" it hands a list of
+// formulas to translate_list, whose workers run the same pipeline for each
+// formula in turn.
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -247,16 +248,19 @@ void read_command_line(run_setup *setup, int argc, char **argv) {
     command_line_error("\n Input and output are the same file: %s\n", setup->output.name);
 }
 
-// Reads the formula into `root`. A syntax error ends the run with its own
-// status, an exhausted parser stack like every other lack of memory.
-void parse(const run_setup *setup) {
+// Reads the formula into `root`. Returns 0, or the status that ends the
+// run: a syntax error's own, or that of an exhausted parser stack, as of
+// every other lack of memory.
+int parse(run_setup *setup) {
   int result = setup->formula_text
                    ? setup->syntax->read_text(setup->formula_text, setup->formula_length)
                    : setup->syntax->read_stream(input_stream(setup));
   if (!setup->formula_text && setup->input_file) fclose(setup->input_file);
+  setup->input_file = nullptr;
   print_out("Parsing");
-  if (result == 2) exit(1);
-  if (numerrors != 0) exit(SYNTAX_ERROR_STATUS);
+  if (result == 2) return 1;
+  if (numerrors != 0) return SYNTAX_ERROR_STATUS;
+  return 0;
 }
 
 // The deep recursive walks touch their stack once, level by level; on a
@@ -277,28 +281,23 @@ void advise_huge_stack() {
   pthread_attr_destroy(&attributes);
 }
 
-void *run(void *argument);
-
-void *run_on_own_stack(void *argument) {
-  advise_huge_stack();
-  return run(argument);
-}
-
-// Everything after the parse; every way out is an exit().
-void *run(void *argument) {
-  run_setup *setup = static_cast<run_setup *>(argument);
+// Everything after the parse; returns the status of the run, unless a
+// failure ends it through end_run.
+int run(run_setup *setup) {
   choose_fresh_prefix();
+  if (finite_traces) {
+    root = relativise_to_finite(root);
+    print_out("FINITE");
+  }
   if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   print_out("Linearise");
   root = input_preprocessing(root);
   numpropsple = countprops();
-  stop_count_changes();
   if (ppi_only) {
     write_output_file(&setup->output, nullptr);
-    exit(0);
+    return 0;
   }
-  numtemp = numprops + 1 + numdefinitions;
   // The reports at verbosity 5 and 6 show the clause trees and the
   // occurrences they register; below that the clauses may be kept compact.
   compact_clauses = verbose != 5 && verbose != 6;
@@ -306,32 +305,60 @@ void *run(void *argument) {
   print_out("SNF");
   write_output_file(&setup->output, root);
   if (verbose == 1) print_really_short();
-  exit(0);
+  return 0;
 }
+
+void *run_on_own_stack(void *argument) {
+  advise_huge_stack();
+  return reinterpret_cast<void *>(static_cast<intptr_t>(run(static_cast<run_setup *>(argument))));
+}
+
+// The deepest recursive walks take at most about 100 bytes per level read
+// (300 under AddressSanitizer), also where a stage makes the formula
+// deeper; the rest is margin.
+#if SEPNF_ADDRESS_SANITIZER && defined(__OPTIMIZE__)
+constexpr size_t BYTES_PER_LEVEL = 2048;
+#elif SEPNF_ADDRESS_SANITIZER
+constexpr size_t BYTES_PER_LEVEL = 8192;  // unoptimised frames with red zones
+#else
+constexpr size_t BYTES_PER_LEVEL = 512;
+#endif
 
 // Stack for the stages: a fixed part, and room for every level of the
-// formula in the deepest recursive walk. The deepest walks take at most
-// about 100 bytes per level read (300 under AddressSanitizer), also where a
-// stage makes the formula deeper; the rest is margin. Reserving no more than
-// that keeps a run within an address-space limit a little above the memory
-// it actually uses.
+// formula in the deepest recursive walk. Reserving no more than that keeps
+// a run within an address-space limit a little above the memory it
+// actually uses.
 size_t stack_size_for(size_t depth) {
-#if SEPNF_ADDRESS_SANITIZER && defined(__OPTIMIZE__)
-  const size_t bytes_per_level = 2048;
-#elif SEPNF_ADDRESS_SANITIZER
-  const size_t bytes_per_level = 8192;  // unoptimised frames with red zones
-#else
-  const size_t bytes_per_level = 512;
-#endif
   const size_t fixed = size_t(64) << 20;
-  return fixed + depth * bytes_per_level;
+  return fixed + depth * BYTES_PER_LEVEL;
 }
 
-// Runs `run` on a thread with a stack for a formula of the given depth (only
-// the pages touched are committed), halving the request while the system
-// refuses it. If no such thread can be had, the run goes on on the main
-// thread, whose stack may grow up to the raised limit.
-void run_on_sized_stack(run_setup *setup, size_t depth) {
+// The stack the main thread may count on: its limit, raised at start, but
+// no more than 8 MiB, beyond which it may meet other mappings.
+size_t stack_room() {
+  struct rlimit limit;
+  size_t room = size_t(8) << 20;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur < room) room = limit.rlim_cur;
+  return room;
+}
+
+// Whether the stages of a formula of this depth fit, with a wide margin, in
+// the stack of the thread that read it. Most formulas are shallow, and a
+// thread of their own, with its stack's first touches, would cost more than
+// their whole translation.
+bool fits_stack_in_use(size_t depth) {
+  static const size_t room = stack_room();  // the limit stays as raised at start
+  const size_t margin = size_t(1) << 20;
+  return margin + depth * BYTES_PER_LEVEL <= room / 2;
+}
+
+// Runs the stages for a formula of the given depth: on the thread in use
+// when it fits, else on a thread with a stack for it (only the pages touched
+// are committed), halving the request while the system refuses it. If no
+// such thread can be had, the run goes on on the main thread, whose stack
+// may grow up to the raised limit.
+int run_on_sized_stack(run_setup *setup, size_t depth) {
+  if (fits_stack_in_use(depth)) return run(setup);
   const size_t smallest = size_t(16) << 20;
   for (size_t size = stack_size_for(depth); size >= smallest; size /= 2) {
     pthread_attr_t attributes;
@@ -341,32 +368,39 @@ void run_on_sized_stack(run_setup *setup, size_t depth) {
                   pthread_create(&thread, &attributes, run_on_own_stack, setup) == 0;
     pthread_attr_destroy(&attributes);
     if (created) {
-      pthread_join(thread, nullptr);
-      return;
+      void *status;
+      pthread_join(thread, &status);
+      return static_cast<int>(reinterpret_cast<intptr_t>(status));
     }
   }
-  run(setup);
+  return run(setup);
 }
 
 run_setup setup;
 
-void translate_one() {
-  parse(&setup);
-  run_on_sized_stack(&setup, tree_depth(root));
+// The whole run of one formula; returns its status.
+int translate_one() {
+  int status = parse(&setup);
+  return status ? status : run_on_sized_stack(&setup, tree_depth(root));
 }
 
-// A formula of a list, in its own process: the run that "-f TEXT -o OUTPUT"
-// with the other options of the command line would be.
-[[noreturn]] void translate_list_formula(const char *text, size_t length, const char *output) {
+// A formula of a list: the run that "-f TEXT -o OUTPUT" with the other
+// options of the command line would be. Returns its status.
+int translate_list_formula(const char *text, size_t length, const char *output) {
   setup.formula_text = const_cast<char *>(text);
   setup.formula_length = length;
+  int status = 0;
   if (output) {
-    setup.lists = false;  // the name is the output itself now
-    take_output_file(&setup, output);
+    int error = choose_output_file(&setup.output, output);
+    if (error) {
+      printf("\n Unable to open output file: %s: %s\n", output, strerror(error));
+      status = 1;
+    }
     setup.output.ends_line = true;  // only standard output takes it
   }
-  translate_one();
-  exit(0);
+  if (status == 0) status = translate_one();
+  close_output_file(&setup.output);
+  return status;
 }
 
 }  // namespace
@@ -380,6 +414,5 @@ int main(int argc, char **argv) {
     setup.list.syntax = setup.syntax;
     translate_list(&setup.list, translate_list_formula);
   }
-  translate_one();
-  return 0;
+  return translate_one();
 }

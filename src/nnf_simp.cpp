@@ -547,11 +547,11 @@ static int list_contains(formulalist *list, tree *formula) {
   return 0;
 }
 
-int in(tree *formula, formulalist *list) {
+int occurs_in(tree *formula, formulalist *list) {
   return formula && list_contains(list, formula);
 }
 
-int in_neg(tree *formula, formulalist *list) {
+int complement_occurs_in(tree *formula, formulalist *list) {
   if (!formula) return 0;
   return complement_in(formula, [list](tree *x) { return list_contains(list, x); });
 }
@@ -660,14 +660,20 @@ void comparison_order(formulalist *list, uint32_t op, std::vector<formulalist *>
 
 // The operands kept so far, found by key for the equality tests. Most lists
 // are short (clauses have a few literals), and a short set is searched in
-// turn; only a set larger than that keeps an index by key as well: open
-// addressing over `cells` (see hash_slot), at most half full, the slot's hash
-// a mix of the operand's key. Flat rather than a multimap: no allocation per
-// operand, and a probe reads an operand only where the hashes agree.
+// turn; only a set larger than that keeps an open_index of `cells` as well,
+// the hash a mix of the operand's key. Flat rather than a multimap: no
+// allocation per operand, and a probe reads an operand only where the hashes
+// agree.
 struct survivors {
   static constexpr size_t SEARCHED_IN_TURN = 16;
-  std::vector<hash_slot> by_key;      // empty while the set is short
+  open_index by_key;                  // no slots while the set is short
   std::vector<formulalist *> &cells;  // latest in the comparison order first
+
+  explicit survivors(std::vector<formulalist *> &kept) : by_key{}, cells(kept) {}
+  survivors(const survivors &) = delete;
+  ~survivors() {
+    if (by_key.slots) drop_index(by_key);
+  }
 
   static uint32_t key_hash(uint64_t key) {
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
@@ -675,38 +681,28 @@ struct survivors {
 
   bool holds(tree *formula) const {
     const uint64_t key = order_key(formula);
-    if (by_key.empty()) {
+    if (!by_key.count) {
       for (const formulalist *cell : cells)
         if (order_key(cell->formula) == key && same_tree(cell->formula, formula)) return true;
       return false;
     }
-    const uint32_t hash = key_hash(key);
-    const size_t mask = by_key.size() - 1;
-    for (size_t i = hash & mask; by_key[i].place; i = (i + 1) & mask) {
-      tree *kept = cells[by_key[i].place - 1]->formula;
-      if (by_key[i].hash == hash && order_key(kept) == key && same_tree(kept, formula)) return true;
-    }
-    return false;
+    return find_slot(by_key, key_hash(key), [this, key, formula](size_t place) {
+             tree *kept = cells[place]->formula;
+             return order_key(kept) == key && same_tree(kept, formula);
+           })->place;
   }
 
   // Enters cells[place]; every cell before it is in the index already.
   void index(size_t place) {
-    if (2 * (place + 1) > by_key.size()) {
-      std::vector<hash_slot> grown(std::max<size_t>(64, 2 * by_key.size()), hash_slot{0, 0});
-      rehash_slots(by_key.data(), by_key.size(), grown.data(), grown.size());
-      by_key.swap(grown);
-    }
+    if (!make_room(by_key)) out_of_memory();
     const uint32_t hash = key_hash(order_key(cells[place]->formula));
-    const size_t mask = by_key.size() - 1;
-    size_t i = hash & mask;
-    while (by_key[i].place) i = (i + 1) & mask;
-    by_key[i] = hash_slot{hash, static_cast<uint32_t>(place + 1)};
+    fill_slot(by_key, find_slot(by_key, hash, [](size_t) { return false; }), hash, place);
   }
 
   void add(formulalist *cell) {
     cells.push_back(cell);
     if (cells.size() < SEARCHED_IN_TURN) return;
-    if (!by_key.empty()) {
+    if (by_key.count) {
       index(cells.size() - 1);
       return;
     }
@@ -719,7 +715,7 @@ struct survivors {
       free_cell(cell);
     }
     cells.clear();
-    by_key.clear();
+    drop_index(by_key);
   }
 };
 
@@ -779,7 +775,7 @@ formulalist *simplify_list(formulalist *list, uint32_t op) {
   order.clear();
   kept_cells.clear();
   comparison_order(list, op, order);
-  survivors kept{{}, kept_cells};
+  survivors kept{kept_cells};
   auto holds = [&kept](tree *x) { return kept.holds(x); };
   for (size_t i = order.size(); i-- > 0;) {
     formulalist *cell = order[i];

@@ -40,7 +40,8 @@ void print_short() {
   printf("\n Number of propositional symbols (after simplification): %u", numpropsple);
   // Only once the translation has begun does numtemp reach numprops.
   if (numtemp >= numprops)
-    printf("\n Number of propositional symbols (introduced by renaming) %u", numtemp - numprops);
+    printf("\n Number of propositional symbols (introduced by renaming) %u",
+           numtemp - numprops);
   printf("\n Number of simplification steps: %u", numsimp);
   printf("\n Occurrences of pure literals removed by early PLE: %u\n", numple);
 }

@@ -86,7 +86,7 @@ int choose_new_file(output_file *out, const char *name) {
 [[noreturn]] void write_failure(const output_file *out, int error) {
   fprintf(stderr, "\n Unable to write output file: %s: %s\n", out->name,
           strerror(error ? error : EIO));
-  exit(1);
+  end_run(1);
 }
 
 // Writes the text, and a line break after it when asked, and pushes it out
@@ -153,10 +153,15 @@ void replace_file(const output_file *out, tree *clause_set) {
 
 }  // namespace
 
-int choose_output_file(output_file *out, const char *name) {
-  if (out->kind == STREAM_OUTPUT) fclose(out->stream);
+void close_output_file(output_file *out) {
+  if (out->kind == STREAM_OUTPUT && out->stream) fclose(out->stream);
   free(out->name);
   free(out->path);
+  *out = output_file{NO_OUTPUT, nullptr, nullptr, nullptr, false};
+}
+
+int choose_output_file(output_file *out, const char *name) {
+  close_output_file(out);
   if (!strcmp(name, "-")) {
     *out = output_file{STANDARD_OUTPUT, copy_text("standard output"), nullptr, stdout, false};
     return 0;
@@ -185,6 +190,7 @@ void write_output_file(output_file *out, tree *clause_set) {
     replace_file(out, clause_set);
   } else if (out->kind == STREAM_OUTPUT) {
     int error = close_stream(out->stream, write_text(out->stream, clause_set));
+    out->stream = nullptr;
     if (error) write_failure(out, error);
   } else if (out->kind == STANDARD_OUTPUT) {
     int error = write_text(stdout, clause_set, out->ends_line);

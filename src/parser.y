@@ -32,6 +32,7 @@ struct tree;
 %token TNOT TAND TOR TIMPLY TIFF TONLYIF TNEXT TALWAYS TSOMETIME TUNTIL TUNLESS
 %token LEFT_BRACKET RIGHT_BRACKET TCOMMA
 %token TYESTERDAY TWEAK_YESTERDAY TSINCE TTRIGGERED TONCE THISTORICALLY
+%token TWEAK_NEXT
 
 %type <formula> formula unary_formula binary_formula n_ary_formula
 
@@ -40,7 +41,7 @@ struct tree;
 
 %right TIMPLY TIFF TONLYIF TUNTIL TUNLESS TSINCE TTRIGGERED
 %right TAND TOR
-%precedence TNOT TNEXT TALWAYS TSOMETIME TYESTERDAY TWEAK_YESTERDAY TONCE THISTORICALLY
+%precedence TNOT TNEXT TALWAYS TSOMETIME TYESTERDAY TWEAK_YESTERDAY TONCE THISTORICALLY TWEAK_NEXT
 
 %%
 
@@ -77,6 +78,14 @@ unary_formula
   | TWEAK_YESTERDAY formula { $$ = operator_formula(TWEAK_YESTERDAY, $2, nullptr); }
   | TONCE formula { $$ = operator_formula(TONCE, $2, nullptr); }
   | THISTORICALLY formula { $$ = operator_formula(THISTORICALLY, $2, nullptr); }
+  | TWEAK_NEXT formula {
+      if (!finite_traces) {
+        weak_next_error();
+        discard_formula($2);
+        YYERROR;
+      }
+      $$ = operator_formula(TWEAK_NEXT, $2, nullptr);
+    }
   ;
 
 n_ary_formula

@@ -1,14 +1,8 @@
 // Renaming of subformulas by fresh propositions, and the table through which
 // the reuse and strong modes share one proposition between equal subformulas.
-#include <cstring>
-
 #include "sepnf.h"
 
-static int fresh_proposition() {
-  uint32_t x = numtemp++;
-  insert_pnew_node(x);
-  return static_cast<int>(x);
-}
+static int fresh_proposition() { return static_cast<int>(take_translation_proposition()); }
 
 // The definition □(x → φ), put in front of the list.
 void add_definition(int symbol, tree *formula, formulalist **list) {
@@ -16,14 +10,6 @@ void add_definition(int symbol, tree *formula, formulalist **list) {
   x->index = find_prop(static_cast<uint32_t>(symbol))->index;
   tree *implication = create_tree(TIMPLY, x, formula, nullptr);
   *list = new_cell(create_tree(TALWAYS, implication, nullptr, nullptr), *list);
-}
-
-// One node, as hash_tree, but taking the stored list hash and hashing a leaf,
-// which has no parts, by its operator.
-tree *tree_hash(tree *node) {
-  if (!node) return nullptr;
-  node->index = node_hash(node->op, node);
-  return node;
 }
 
 // A formula's key with its hash, computed once for the lookup and the
@@ -40,55 +26,36 @@ static table_key key_of(uint32_t op, uint32_t index) {
 }
 
 // The entries lie in `renaming_table` in order of insertion, the order in
-// which the table is printed. An open-addressing index (see hash_slot) finds
-// them by key; most look-ups, for formulas not in the table yet, end at a
-// free slot after a slot or two. At most half the slots are in use.
-static hash_slot *slots;
-static size_t slot_count;  // a power of two, or 0 before the first entry
+// which the table is printed, and an open_index finds them by key; most
+// look-ups, for formulas not in the table yet, end at a free slot after a
+// slot or two.
+static open_index entries;
 
-static hash_slot *find_slot(const table_key &key) {
-  size_t mask = slot_count - 1;
-  for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
-    hash_slot *slot = &slots[i];
-    if (!slot->place) return slot;
-    const ren_entry &entry = renaming_table[slot->place - 1];
-    if (slot->hash == key.hash && entry.op == key.words[0] && entry.index == key.words[1])
-      return slot;
-  }
-}
-
-// A table that cannot grow ends the process with status 255 and no message.
-static void grow_slots() {
-  size_t count = slot_count ? 2 * slot_count : 64;
-  if (count / 2 >= UINT32_MAX) exit(255);  // entries are numbered in 32 bits
-  auto *grown = static_cast<hash_slot *>(try_large_block(count * sizeof(hash_slot)));
-  if (!grown) exit(255);
-  memset(grown, 0, count * sizeof(hash_slot));
-  rehash_slots(slots, slot_count, grown, count);
-  free(slots);
-  slots = grown;
-  slot_count = count;
+static hash_slot *find_key(const table_key &key) {
+  return find_slot(entries, key.hash, [&key](size_t place) {
+    const ren_entry &entry = renaming_table[place];
+    return entry.op == key.words[0] && entry.index == key.words[1];
+  });
 }
 
 static void forget_entries() {
   renaming_table = {};
-  free(slots);
-  slots = nullptr;
-  slot_count = 0;
+  drop_index(entries);
 }
 
 static ren_entry *find_entry(const table_key &key) {
-  if (!slot_count) return nullptr;
-  hash_slot *slot = find_slot(key);
+  if (!entries.count) return nullptr;
+  hash_slot *slot = find_key(key);
   return slot->place ? &renaming_table[slot->place - 1] : nullptr;
 }
 
 ren_entry *find_ren_entry(uint32_t op, uint32_t index) { return find_entry(key_of(op, index)); }
 
+// A table that cannot grow ends the process with status 255 and no message.
 static ren_entry *add_entry(const table_key &key) {
-  if (2 * (renaming_table.size() + 1) > slot_count) grow_slots();
+  if (!make_room(entries)) end_run(255);
   renaming_table.push_back(ren_entry{key.words[0], key.words[1], nullptr});
-  *find_slot(key) = hash_slot{key.hash, static_cast<uint32_t>(renaming_table.size())};
+  fill_slot(entries, find_key(key), key.hash, renaming_table.size() - 1);
   return &renaming_table.back();
 }
 
@@ -294,7 +261,7 @@ static bool same_as_negation(const tree *f, const tree *source, uint32_t *hash) 
 static tree *negated_nnf(tree *formula, int polarity) {
   tree *negation = create_tree(TNOT, copy_tree(formula, 0), nullptr, nullptr);
   tree *n = get_nnf(negation, polarity);
-  if (n->op > PROPOSITION) tree_hash(n);
+  if (n->op > PROPOSITION) hash_from_stored_parts(n);
   return n;
 }
 

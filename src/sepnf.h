@@ -72,7 +72,9 @@
   OPERATOR(TONCE, 276, UNARY, PAST, false, "ONCE", "once", false, THISTORICALLY, false, "once",    \
            "O")                                                                                     \
   OPERATOR(THISTORICALLY, 277, UNARY, PAST, false, "HISTORICALLY", "historically", false, TONCE,   \
-           false, "historically", "H")
+           false, "historically", "H")                                                              \
+  OPERATOR(TWEAK_NEXT, 278, UNARY, FUTURE, false, "WEAK NEXT", "wnext", false, TNEXT, false,       \
+           "wnext", "wX")
 
 enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
 enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };
@@ -156,7 +158,8 @@ struct position;
 // leaves the symbol table alone). `parent`, a head cell's `owner`, `pos` and a
 // position cell's `node` are back links and own nothing. A pass frees what it
 // removes; what a run keeps (the tree in `root`, the symbol table, the
-// renaming table, the clause list) lives until exit and is not freed.
+// renaming table, the clause list) lives until exit and is not freed, or,
+// between the formulas of a list, until reset_run and release_records.
 //
 // The translation to clauses shares subtrees instead of copying them:
 //  - a pending formula □(A → B) owns its two top nodes and A, but B may lie in
@@ -327,6 +330,7 @@ enum option_trial : uint32_t {
   SETTING(reuse_renaming, 0)                                                                      \
   SETTING(strong_renaming, 0)                                                                     \
   SETTING(define_copies, 0)                                                                       \
+  SETTING(finite_traces, 0)                                                                       \
   VALUE("-f", NOT_FUZZED, "  -f TEXT            the formula is TEXT\n", take_formula_text)        \
   VALUE("-i", NOT_FUZZED, "  -i FILE            read the formula from FILE\n", take_input_file)   \
   VALUE("-F", NOT_FUZZED,                                                                         \
@@ -364,6 +368,8 @@ enum option_trial : uint32_t {
   FLAG("-define", DRAWN_IN_ANY_SUBSET,                                                            \
        "  -define            name what a rule would copy: clause sets of linear size\n",          \
        define_copies = 1)                                                                         \
+  FLAG("-finite", DRAWN_IN_ANY_SUBSET,                                                            \
+       "  -finite            the formula is read over finite traces (LTLf)\n", finite_traces = 1)   \
   FLAG("-time_stamp", NOT_FUZZED, "  -time_stamp        stage reports end with the time of day\n", \
        time_stamp = 1)                                                                            \
   FLAG("-ppi_only", FUZZED, "  -ppi_only          stop after preprocessing; no clause set\n",     \
@@ -387,23 +393,24 @@ extern uint32_t numlines;
 extern uint32_t numcolumns;
 extern uint32_t numprops;
 extern uint32_t numpropsple;
-extern uint32_t numtemp;
+extern uint32_t numtemp;  // the translation's next fresh proposition
 extern uint32_t numsimp;
 extern uint32_t numple;
 extern uint32_t numprenex;
 extern tree *root;
 // With a renaming table the table refers into the formula that the
 // translation reads, which therefore lives until exit, whole (see
-// release_translated in snf_release.cpp); once `root` holds the clause set, this
-// holds it.
+// release_translated in snf_release.cpp); once `root` holds the clause set,
+// this holds it.
 extern tree *translated_formula;
 // Fresh propositions are written as this prefix followed by a number.
 extern const char *fresh_prefix;
 
 extern formulalist *clauses;
 
+// The trace printer's indentation, and what each level of depth adds to it.
 extern int32_t indentation;
-extern int32_t tab;
+extern int32_t indent_step;
 
 // ---------------------------------------------------------------- memory
 // g++ announces AddressSanitizer with a macro, clang as a feature.
@@ -418,7 +425,20 @@ extern int32_t tab;
 #define SEPNF_ADDRESS_SANITIZER 0
 #endif
 
-// Allocation that never returns null: prints "Out of Memory" and exits 1.
+// Ends the run with the status: exits, unless a formula list's worker has
+// set `run_ending`, which hands the formula's status to the list and ends
+// the worker instead. Every failure that ends a run from within the
+// pipeline (lack of memory, a failed write) ends it here.
+[[noreturn]] void end_run(int status);
+extern void (*run_ending)(int status);
+// Puts every table, counter and record of a run back as they are when a
+// run starts, keeping the settings of the command line; between the
+// formulas of a list, once the pipeline has come back with a status.
+// Records that nothing frees on the way go with release_records.
+void reset_run();
+
+// Allocation that never returns null: prints "Out of Memory" and ends the
+// run with status 1.
 void *safe_malloc(size_t size);
 void *safe_calloc(size_t count, size_t size);
 // Memory for a block of a few megabytes or more, freed with free().
@@ -439,17 +459,46 @@ struct large_allocator {
 };
 template <class T>
 using large_vector = std::vector<T, large_allocator<T>>;
-// A slot of an open-addressing index over a vector: a key's hash beside the
-// place of its item in the vector plus one, 0 in a free slot. Slots are
-// probed linearly from the hash's bottom bits; a lookup compares items only
-// where the hashes agree.
+// An open-addressing index over items kept elsewhere, found by a 32-bit
+// hash (open_index.cpp): a slot holds an item's hash beside its place plus
+// one, 0 in a free slot. Slots are probed linearly from the hash's bottom
+// bits, and a lookup compares items only where the hashes agree. The index
+// is at most half full, so a look-up ends within a slot or two, and its size
+// is a power of two. The names of the symbol table, the renaming table and
+// the operands the list simplifier keeps are found through one each.
 struct hash_slot {
   uint32_t hash;
   uint32_t place;
 };
-// Moves the used slots of `old` into `grown`, whose `count` slots (a power
-// of two) are all free, by their hashes alone: no item is read.
-void rehash_slots(const hash_slot *old, size_t old_count, hash_slot *grown, size_t count);
+struct open_index {
+  hash_slot *slots;  // owned; null before the first item
+  size_t count;      // of slots: a power of two, or 0
+  size_t used;
+};
+// Room for one more item, the index grown as needed; false when the memory
+// cannot be had or a place would no longer fit in 32 bits.
+bool grow_index(open_index &index);
+inline bool make_room(open_index &index) {
+  return 2 * (index.used + 1) <= index.count || grow_index(index);
+}
+// The slot of the item with this hash for which `same(place)` holds, or the
+// free slot where such an item would go. The index has slots.
+template <class Same>
+inline hash_slot *find_slot(const open_index &index, uint32_t hash, Same same) {
+  const size_t mask = index.count - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    hash_slot *slot = &index.slots[i];
+    if (!slot->place || (slot->hash == hash && same(size_t{slot->place} - 1))) return slot;
+  }
+}
+// The item at `place` takes `slot`, the free slot that find_slot gave for
+// its hash; make_room made room for it.
+inline void fill_slot(open_index &index, hash_slot *slot, uint32_t hash, size_t place) {
+  *slot = hash_slot{hash, static_cast<uint32_t>(place + 1)};
+  index.used++;
+}
+// Frees the slots: the index is empty again.
+void drop_index(open_index &index);
 // A copy of a text, made with safe_malloc.
 char *copy_text(const char *text);
 [[noreturn]] void out_of_memory();
@@ -465,7 +514,8 @@ char *copy_text(const char *text);
 //                                       back, and the next `take` returns
 //                                       the record released last; fresh
 //                                       records are carved in turn from
-//                                       large blocks that live until exit
+//                                       blocks that live until exit or
+//                                       release_records
 //   BLOCK(type, take, release, owner)   runs of items carved one after the
 //                                       other from the newest block, which a
 //                                       new block replaces when they do not
@@ -485,10 +535,11 @@ char *copy_text(const char *text);
   POOLED(described_negation, new_described_negation, free_described_negation,                    \
          "the renaming-table record before it, or its ren_entry")                                 \
   BLOCK(uint32_t, new_clause_words, give_back_clause_words,                                       \
-        "compact_set, until exit; give_back_clause_words returns the words taken last")           \
+        "compact_set, until exit or release_compact_set; give_back_clause_words returns the "     \
+        "words taken last")                                                                       \
   BLOCK(char, keep_name, drop_names,                                                              \
-        "the symbol table, as its entries' names; drop_names frees them all (release_name one "   \
-        "under AddressSanitizer)")
+        "the symbol table, as its entries' names; drop_names takes them all back (release_name "  \
+        "one under AddressSanitizer)")
 
 // The pooled kinds' functions, defined in memory.cpp from the same rows;
 // free_node also calls the hook below.
@@ -505,6 +556,14 @@ void give_back_clause_words(size_t count);
 char *keep_name(const char *name);
 void release_name(char *name);
 void drop_names();
+// Releases the clauses kept in compact_set, words and trees.
+void release_compact_set();
+// Every pooled record taken so far is free again, whoever held it: between
+// the formulas of a list, once reset_run has let go of the run's tables.
+// Under AddressSanitizer, only records taken since track_records are, and
+// each is freed.
+void release_records();
+void track_records();
 
 // Tables keyed by node address. A table that takes a node as a key calls
 // key_node with the function that makes it forget a node; free_node, which
@@ -519,6 +578,8 @@ void key_node(tree *node, node_forgetter forget);
 tree *tree_op(tree *node, uint32_t op);
 tree *tree_children(tree *node, tree *first, tree *second, formulalist *operands);
 tree *create_tree(uint32_t op, tree *first, tree *second, formulalist *operands);
+// A new leaf of `op` (CONSTANT or PROPOSITION) and `index`, registered nowhere.
+tree *formula_leaf(uint32_t op, uint32_t index);
 tree *copy_tree(tree *t, int record_occurrences);
 formulalist *copy_list(formulalist *list, int record_occurrences);
 tree *copy_node(tree *dst, tree *src);
@@ -534,8 +595,13 @@ tree *finish_node(tree *node);
 tree *replace_parent(tree *node, tree *child);
 tree *become_constant(tree *node, uint32_t value);
 formulalist *new_cell(tree *formula, formulalist *next);
-// A chain of negations over a proposition or a constant.
-int is_literal(tree *t);
+// A chain of negations over a proposition or a constant. Walked with a loop
+// so that a long chain does not deepen the stack; inline, as the passes and
+// the translation ask at every node.
+inline int is_literal(const tree *t) {
+  while (t->op == TNOT) t = t->first;
+  return t->op == PROPOSITION || t->op == CONSTANT;
+}
 
 // ---------------------------------------------------------------- structural hash
 // Equal formulas have equal hashes: a leaf's hash is its index (constant
@@ -608,9 +674,13 @@ int same_list(formulalist *a, formulalist *b);
 // operand list's hash. Leaves are left alone.
 uint32_t hash_tree(tree *node);
 uint32_t hash_list(formulalist *list);
+// One node from its operands' stored hashes, taking the list hash stored in
+// the head cell as it is; also overwrites a leaf's index. Used on the
+// negations that strong renaming registers.
+tree *hash_from_stored_parts(tree *node);
 // The whole tree, operands first, in one walk: every operator node and
 // operand list gets the hash that hash_tree would give it bottom-up.
-tree *hash(tree *t);
+tree *hash_whole_tree(tree *t);
 // The key of the operand order, (op, index) as one number: sorted operand
 // lists are ascending in it, and equal formulas have equal keys.
 inline uint64_t order_key(const tree *t) { return (uint64_t(t->op) << 32) | t->index; }
@@ -640,6 +710,24 @@ void st_print_prop(uint32_t index);
 void st_Delete();
 // Chooses the prefix of the fresh propositions once the input is read.
 void choose_fresh_prefix();
+// The one numbering of fresh propositions, each entered without a name: the
+// start proposition (index numprops), those that preprocessing adds (the
+// definitions' and the mark of finite traces, right after it), and the
+// translation's (after those, from numtemp on, once
+// start_translation_propositions has set it).
+uint32_t take_start_proposition();
+uint32_t take_preprocessing_proposition();
+void start_translation_propositions();
+uint32_t take_translation_proposition();
+// The one watcher of the counts, if any (pure-literal elimination): the
+// symbol table calls `count_changed` whenever a proposition's positive or
+// negative count changes, and `emptied` when st_Delete has emptied the
+// table. None at start; an empty watcher ends the watch.
+struct count_watcher {
+  void (*count_changed)(uint32_t index);
+  void (*emptied)();
+};
+void watch_counts(count_watcher watcher);
 p_node *create_p_node(char *name, uint32_t index);
 position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);
@@ -668,7 +756,6 @@ std::span<const syntax_reader> all_syntaxes();
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.
-tree *formula_leaf(uint32_t op, uint32_t index);
 tree *complete_formula(tree *t);
 tree *operator_formula(uint32_t op, tree *first, tree *second);
 tree *chain_formula(uint32_t op, tree *left, tree *right);
@@ -710,28 +797,31 @@ int output_is_file_of(const output_file *out, int fd);
 // Gives the output its content: the clause set and ".", or nothing when
 // `clause_set` is null. A failed write or close ends the run with status 1.
 void write_output_file(output_file *out, tree *clause_set);
+// Closes a stream that no run wrote, and forgets the output.
+void close_output_file(output_file *out);
 
 // ---------------------------------------------------------------- formula lists
-// "-F": a list of formulas, one per line. Each formula is translated in a
-// process of its own, forked from the driver before anything is parsed, so
-// that it runs the one-formula pipeline exactly as a separate run would; the
-// driver relays each one's standard output and error in list order.
+// "-F": a list of formulas, one per line. Worker processes, forked from the
+// driver before anything is parsed, translate the formulas one after another
+// in process, each exactly as a separate run would, the state of the run
+// reset between them; the driver relays each formula's standard output and
+// error in list order.
 struct formula_list {
   int fd;                // the list; read with read(2) only, never through
-                         // stdio, whose exit() in a child would move the
+                         // stdio, whose exit() in a worker would move the
                          // shared file offset
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
-  int32_t jobs;          // formulas translated at a time
+  int32_t jobs;          // workers
   const syntax_reader *syntax;  // which lines hold no formula
 };
-// Translates `length` bytes at `text` in the child of one formula, writing
-// the clause set to `output` (a name from the pattern, "-", or null for no
-// output); ends the process.
-using translate_formula = void (*)(const char *text, size_t length, const char *output);
-// Translates every formula of the list, at most `jobs` at a time, and ends
-// the run: status 0 when every formula was translated, else the status of the
-// first that was not.
+// Translates `length` bytes at `text` as the run of that one formula would,
+// writing the clause set to `output` (a name from the pattern, "-", or null
+// for no output); returns the run's status, unless a failure ends the run
+// through end_run.
+using translate_formula = int (*)(const char *text, size_t length, const char *output);
+// Translates every formula of the list and ends the run: status 0 when every
+// formula was translated, else the status of the first that was not.
 [[noreturn]] void translate_list(const formula_list *list, translate_formula translate);
 
 // ---------------------------------------------------------------- preprocessing
@@ -749,6 +839,10 @@ tree *get_prenex(tree *node);
 // symbol table holds.
 tree *prenex_whole_formula(tree *formula);
 tree *get_antiprenex(tree *node);
+// Pure-literal elimination is over, or the symbol table it watched is
+// emptied: its change log goes, and the next pass looks at every
+// proposition (pure_literals.cpp).
+void stop_count_changes();
 
 // ---------------------------------------------------------------- incremental rounds
 // What the rounds of the preprocessing pipeline keep from one round to the
@@ -761,25 +855,18 @@ void rewritten(tree *node);
 // The first operand of a list leaves it (sort_operands put it there); the
 // operand's record is the caller's.
 void first_operand_leaves(tree *owner);
-// A list node whose record is released or whose operands move elsewhere.
+// A list node whose operands are rewritten or leave it for good; a freed
+// node is forgotten through key_node.
 void forget_order_of(tree *owner);
-// A proposition's positive or negative count changed (the symbol table).
-void note_count_change(uint32_t index);
 
 // Any other pass rewrites the tree without telling: each of these ends one
 // part of what is known.
 void forget_list_order();
 void forget_constant_cells();
 void simp_forget(tree *root);
-
-// The change log of pure-literal elimination: the propositions whose
-// positive or negative count changed since the last call, each once, in
-// increasing index order; only they can have become pure.
-std::vector<uint32_t> take_count_changes();
-// Pure-literal elimination is over: the translation's occurrences are no
-// longer noted (restart_count_changes, from st_Delete, starts noting again).
-void stop_count_changes();
-void restart_count_changes();
+// Everything known from one run to the next: the rounds of a new run start
+// from nothing.
+void forget_rounds();
 
 // The marks of the simplification (simp_marks). A node is settled in
 // polarity p when simplifying it again in that polarity would change nothing
@@ -811,13 +898,17 @@ bool operands_reported_changed();
 // The sorted lists and the sweeps of constant propagation. sort_operands
 // leaves an operand list as a stable sort would, keeping its index when it is
 // long. A sweep visits the occurrences of one constant newest first, skipping
-// those whose visit would change nothing.
+// those whose visit would change nothing. Where the visits are reported
+// (`reported`), every occurrence is visited; where they are not, the sweep
+// sets aside the constants that wait behind the first operand of a sorted
+// list until they may act.
 void sort_operands(tree *owner);
 struct constant_sweep {
   uint32_t constant;
-  uint64_t bound;  // the ages still to visit are below it
+  uint64_t bound;   // the ages still to visit are below it
+  bool sets_aside;  // the visits are not reported
 };
-constant_sweep start_constant_sweep(uint32_t constant);
+constant_sweep start_constant_sweep(uint32_t constant, bool reported);
 // The next occurrence to visit, or null when the sweep is over.
 tree *next_constant_occurrence(constant_sweep &sweep);
 
@@ -850,6 +941,12 @@ tree *define_positive(tree *formula, int polarity);
 // brought into form by `settle` when one is given.
 tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *));
 
+// ---------------------------------------------------------------- finite traces
+// Under "-finite": the formula over finite traces as a formula over infinite
+// words, relativised to a fresh proposition that marks the trace (see
+// finite_traces.cpp).
+tree *relativise_to_finite(tree *formula);
+
 // ---------------------------------------------------------------- normal forms
 tree *get_nnf(tree *node, int polarity);
 uint32_t neg_op(uint32_t op);
@@ -872,8 +969,11 @@ std::span<const simp_rule> simp_rules_of(uint32_t op);
 bool rules_done(const tree *node);
 formulalist *simplify_list(formulalist *list, uint32_t op);
 formulalist *flatten(formulalist *cell, uint32_t op);
-int in(tree *formula, formulalist *list);
-int in_neg(tree *formula, formulalist *list);
+// Whether an operand of the list equals the formula; whether one is its
+// complement: its negation, what it negates, and for ○φ also ○¬φ, for ○¬φ
+// also ○φ.
+int occurs_in(tree *formula, formulalist *list);
+int complement_occurs_in(tree *formula, formulalist *list);
 
 // ---------------------------------------------------------------- renaming
 // The renaming table's entries, in order of insertion; empty at start. An
@@ -888,10 +988,6 @@ int rename_formula(tree *formula, formulalist **list);
 int insert_renaming_table(const uint32_t key[2], tree *formula, formulalist **list);
 int add_renaming(int symbol, tree *formula, formulalist **list);
 void add_definition(int symbol, tree *formula, formulalist **list);
-// One node from its operands' stored hashes, taking the list hash stored in
-// the head cell as it is; also overwrites a leaf's index. Used on the
-// negations that strong renaming registers.
-tree *tree_hash(tree *node);
 void print_ren_hash();
 void clean_ren_hash();
 
@@ -900,8 +996,8 @@ void clean_ren_hash();
 // disjunctions (clauses.cpp).
 int is_next_literal(tree *t);
 int is_sometime_clause(tree *t);
-// An operand that may stand in a literal disjunction as it is: a literal,
-// or the negation or next of one.
+// An operand that may stand in a literal disjunction as it is: a
+// proposition or a constant, or a negation or next over a literal.
 int is_plain_disjunct(tree *t);
 int is_disjunction_literal_next(tree *t);
 int is_clause(tree *t);

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+// ---------------------------------------------------------------- building
+
 static tree *always_implies(tree *antecedent, tree *consequent) {
   return create_tree(TALWAYS, create_tree(TIMPLY, antecedent, consequent, nullptr), nullptr, nullptr);
 }
@@ -18,10 +20,7 @@ static tree *new_proposition(uint32_t index, int polarity) {
   return node;
 }
 
-static tree *start_node() {
-  insert_pnew_node(numprops);
-  return new_proposition(numprops, 1);
-}
+static tree *start_node() { return new_proposition(take_start_proposition(), 1); }
 
 // A clause joins the clause set: the clause list, or in compact mode the
 // compact clause set.
@@ -49,6 +48,8 @@ static void push_owning_consequent(tree *formula, formulalist **pending) {
 static tree *implication_clause(tree *antecedent, tree *consequent) {
   return create_clause(antecedent, 0, consequent);
 }
+
+// ---------------------------------------------------------------- renaming in clauses
 
 // Subformulas of the input are shared, never rewritten: a renamed formula is
 // referenced by its definition and by the renaming table at once, and the
@@ -117,11 +118,9 @@ static tree *renamed_disjunction(tree *disjunction, formulalist **pending) {
   return result;
 }
 
-static tree *take_auxiliary() {
-  uint32_t y = numtemp++;
-  insert_pnew_node(y);
-  return new_proposition(y, 1);
-}
+static tree *take_auxiliary() { return new_proposition(take_translation_proposition(), 1); }
+
+// ---------------------------------------------------------------- rules
 
 // Each rule below turns the pending formula □(A → B) into the clauses it
 // emits and the formulas it pushes, as written above it; x is the fresh
@@ -372,6 +371,10 @@ static tree *improved_start(tree *u) {
   return always_implies(create_tree(CONSTANT, nullptr, nullptr, nullptr), b->first);
 }
 
+// ---------------------------------------------------------------- pending formulas
+
+// Translates the pending formulas, newest first, until none is left; a
+// formula already in form joins the clauses as it is.
 void get_snf_list(formulalist *list) {
   formulalist *pending = list;
   for (;;) {
@@ -414,12 +417,13 @@ static formulalist *constant_clauses(tree *root_constant) {
 
 // φ gives the initial clause s and the clauses of the pending □(s → φ).
 tree *get_snf(tree *t) {
+  start_translation_propositions();
   if (!t) return nullptr;
   if (t->op == CONSTANT) {
     clauses = constant_clauses(t);
     return create_tree(TAND, nullptr, nullptr, clauses);
   }
-  hash(t);
+  hash_whole_tree(t);
   if (!normal_renaming) translated_formula = t;
   tree *s = start_node();
   tree *start = always_implies(copy_tree(s, 1), t);

@@ -1,6 +1,7 @@
 // The symbol table: one entry per proposition, fresh proposition and
 // constant, found by index (st_index) and by name (the name table), with the
-// positions at which each symbol occurs in the formula tree.
+// positions at which each symbol occurs in the formula tree; the numbering
+// and the names of the fresh propositions.
 #include "sepnf.h"
 
 #include <algorithm>
@@ -26,17 +27,12 @@ static void add_to_index(p_node *entry) {
   st_index[entry->index] = entry;
 }
 
-// The name table: the named entries (input names and the constants) by open
-// addressing (see hash_slot), each slot holding the name's hash beside the
-// entry's index + 1, so that a look-up compares texts only on a hash match.
-// Kept at most half full, so a look-up ends within a slot or two; the table
-// size is a power of two.
+// The name table: the named entries (input names and the constants) in an
+// open_index by the name's hash, an entry's place being its index, so that a
+// look-up compares texts only on a hash match.
 namespace {
 
-large_vector<hash_slot> name_slots;
-size_t named_entries;
-
-p_node *slot_entry(const hash_slot *slot) { return st_index[slot->place - 1]; }
+open_index names;
 
 // FNV-1a over the name's bytes.
 uint32_t name_hash(const char *name) {
@@ -46,24 +42,8 @@ uint32_t name_hash(const char *name) {
 }
 
 // The slot that holds the name, or the free slot where it would go.
-hash_slot *find_slot(const char *name, uint32_t hash) {
-  size_t mask = name_slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    hash_slot *slot = &name_slots[i];
-    if (!slot->place || (slot->hash == hash && strcmp(slot_entry(slot)->name, name) == 0))
-      return slot;
-  }
-}
-
-void grow_name_table() {
-  large_vector<hash_slot> old(name_slots.empty() ? 64 : 2 * name_slots.size(), hash_slot{0, 0});
-  old.swap(name_slots);
-  rehash_slots(old.data(), old.size(), name_slots.data(), name_slots.size());
-}
-
-void drop_name_table() {
-  name_slots = {};
-  named_entries = 0;
+hash_slot *find_name(const char *name, uint32_t hash) {
+  return find_slot(names, hash, [name](size_t index) { return strcmp(st_index[index]->name, name) == 0; });
 }
 
 }  // namespace
@@ -77,11 +57,11 @@ p_node *create_p_node(char *name, uint32_t index) {
 }
 
 uint32_t st_InsertEntry(const char *name) {
-  if (2 * (named_entries + 1) > name_slots.size()) grow_name_table();
+  if (!make_room(names)) out_of_memory();
   uint32_t hash = name_hash(name);
-  hash_slot *slot = find_slot(name, hash);
+  hash_slot *slot = find_name(name, hash);
   if (slot->place) {
-    p_node *entry = slot_entry(slot);
+    p_node *entry = st_index[slot->place - 1];
     entry->occurrences++;
     return entry->index;
   }
@@ -94,8 +74,7 @@ uint32_t st_InsertEntry(const char *name) {
     index = numprops++;
   p_node *entry = create_p_node(keep_name(name), index);
   add_to_index(entry);
-  *slot = hash_slot{hash, index + 1};
-  named_entries++;
+  fill_slot(names, slot, hash, index);
   return entry->index;
 }
 
@@ -128,8 +107,17 @@ position *free_positions(position *list) {
   return nullptr;
 }
 
+// Whoever watches the counts hears of every change to them.
+static count_watcher watcher;
+
+void watch_counts(count_watcher new_watcher) { watcher = new_watcher; }
+
+static void count_changed(const p_node *entry) {
+  if (watcher.count_changed) watcher.count_changed(entry->index);
+}
+
 p_node *insert_prop_position(int polarity, p_node *entry, tree *node) {
-  note_count_change(entry->index);
+  count_changed(entry);
   if (polarity == 1) {
     entry->positive_positions = insert_positions(node, entry->positive_positions);
     entry->positive++;
@@ -157,7 +145,7 @@ static void unlink_position(p_node *entry, position *cell) {
 // The counters follow the node's current polarity; the cell removed is the
 // node's own, wherever it is, so no cell is left pointing at a freed node.
 p_node *delete_prop_position(p_node *entry, tree *node) {
-  note_count_change(entry->index);
+  count_changed(entry);
   entry->occurrences--;
   if (node->polarity == 1)
     entry->positive--;
@@ -255,7 +243,7 @@ void st_print_prop(uint32_t index) {
 }
 
 void st_Delete() {
-  drop_name_table();
+  drop_index(names);
   for (p_node *entry : st_index) {
     if (!entry) continue;
     release_name(entry->name);
@@ -267,7 +255,35 @@ void st_Delete() {
   st_index.clear();
   entries_made = 0;
   constant_rank[TRUE_INDEX] = constant_rank[FALSE_INDEX] = UINT32_MAX;
-  restart_count_changes();
+  if (watcher.emptied) watcher.emptied();
+}
+
+// ---------------------------------------------------------------- fresh propositions
+
+// Fresh propositions take the indexes after the input names, in three runs:
+// the start proposition at numprops, then those that preprocessing adds to
+// the formula (the definitions' and the mark of finite traces, numdefinitions
+// of them), then the translation's, from numtemp on. Each is entered
+// without a name.
+
+uint32_t take_start_proposition() {
+  insert_pnew_node(numprops);
+  return numprops;
+}
+
+// Such a proposition occurs only where preprocessing puts it.
+uint32_t take_preprocessing_proposition() {
+  const uint32_t index = numprops + 1 + numdefinitions++;
+  insert_pnew_node(index)->occurrences = 0;
+  return index;
+}
+
+void start_translation_propositions() { numtemp = numprops + 1 + numdefinitions; }
+
+uint32_t take_translation_proposition() {
+  const uint32_t index = numtemp++;
+  insert_pnew_node(index);
+  return index;
 }
 
 // The number of underscores after "nnv" in a name that is "nnv", then

@@ -1,7 +1,7 @@
 // The formula tree: node construction, copying, deletion and in-place
 // replacement (keeping the symbol table's position lists in step), the
-// shape of a literal, the structural hash, the canonical order of operand
-// lists, and the trace printer.
+// structural hash, the canonical order of operand lists, and the trace
+// printer.
 #include <array>
 #include <utility>
 #include <vector>
@@ -40,6 +40,12 @@ tree *tree_children(tree *node, tree *first, tree *second, formulalist *operands
 
 tree *create_tree(uint32_t op, tree *first, tree *second, formulalist *operands) {
   return tree_children(tree_op(new_tree(), op), first, second, operands);
+}
+
+tree *formula_leaf(uint32_t op, uint32_t index) {
+  tree *node = tree_op(new_tree(), op);
+  node->index = index;
+  return node;
 }
 
 tree *update_parent(tree *node) {
@@ -173,7 +179,6 @@ formulalist *delete_list(formulalist *list) {
 }
 
 tree *replace_parent(tree *node, tree *child) {
-  forget_order_of(child);  // its record is released, its operands move
   if (child == node->first) {
     node->first = nullptr;
     node->second = delete_tree(node->second);
@@ -234,20 +239,15 @@ int same_list(formulalist *a, formulalist *b) {
   return a == nullptr && b == nullptr;
 }
 
-// ---------------------------------------------------------------- shapes
-
-// A chain of negations over a proposition or a constant. Walked with a loop so
-// that a long chain does not deepen the stack.
-int is_literal(tree *t) {
-  while (t->op == TNOT) t = t->first;
-  return t->op == PROPOSITION || t->op == CONSTANT;
-}
-
 // ---------------------------------------------------------------- hashing
+//
+// Three ways to bring stored hashes up to date: hash_tree does one node from
+// its operands' stored hashes and recomputes its list's, as a tree is built
+// bottom-up; hash_from_stored_parts does one node taking even the list's
+// hash as stored; hash_whole_tree does every node of a tree in one walk.
 
 uint32_t hash_list(formulalist *list) { return operands_hash(list); }
 
-// One node, from its operands' stored hashes (compare tree_hash, hash).
 uint32_t hash_tree(tree *node) {
   if (node->op == CONSTANT || node->op == PROPOSITION) return node->index;
   if (node->operands) node->operands->hash = operands_hash(node->operands);
@@ -255,19 +255,27 @@ uint32_t hash_tree(tree *node) {
   return node->index;
 }
 
-// The operand list's part of hash, out of line: hash takes a stack frame per
-// level of the formula, and what is inlined into it widens every one.
+// A leaf, which has no parts, is hashed by its operator.
+tree *hash_from_stored_parts(tree *node) {
+  if (!node) return nullptr;
+  node->index = node_hash(node->op, node);
+  return node;
+}
+
+// The operand list's part of hash_whole_tree, out of line: hash_whole_tree
+// takes a stack frame per level of the formula, and what is inlined into it
+// widens every one.
 [[gnu::noinline]] static uint32_t hash_operands(formulalist *operands) {
-  operands->hash = operands_hash(operands, [](tree *operand) { return hash(operand)->index; });
+  operands->hash =
+      operands_hash(operands, [](tree *operand) { return hash_whole_tree(operand)->index; });
   return operands->hash;
 }
 
-// Recomputes every structural hash of the tree in one walk, operands first,
-// where hash_tree and tree_hash do one node.
-tree *hash(tree *t) {
+tree *hash_whole_tree(tree *t) {
   if (!t) return nullptr;
   if (t->op == CONSTANT || t->op == PROPOSITION) return t;
-  t->index = node_hash(t->op, t, [](tree *part) { return hash(part)->index; }, hash_operands);
+  t->index = node_hash(
+      t->op, t, [](tree *part) { return hash_whole_tree(part)->index; }, hash_operands);
   return t;
 }
 
@@ -326,7 +334,6 @@ static formulalist *operand_list(tree *t, uint32_t op) {
   if (!t) return nullptr;
   if (t->op != op) return new_cell(t, nullptr);
   formulalist *list = t->operands;
-  forget_order_of(t);
   free_node(t);
   return list;
 }
@@ -396,7 +403,7 @@ unsigned print_tree(tree *node) {
   }
   print_node_line(node);
   if (node->op == CONSTANT || node->op == PROPOSITION) return 1;
-  indentation += tab;
+  indentation += indent_step;
   unsigned printed = 1;
   if (arity_of(node->op) == LIST) {
     printed += print_list(node->operands);
@@ -404,7 +411,7 @@ unsigned print_tree(tree *node) {
     printed += print_tree(node->first);
     if (arity_of(node->op) == BINARY) printed += print_tree(node->second);
   }
-  indentation -= tab;
+  indentation -= indent_step;
   return printed;
 }
 

@@ -186,18 +186,18 @@ TEST_F(FullHash, RecomputesEveryOperatorNodeFromTheLeavesUp) {
     if (n->second) stack.push_back(n->second);
     for (formulalist *c = n->operands; c; c = c->next) stack.push_back(c->formula);
   }
-  EXPECT_EQ(hash(u), u);
+  EXPECT_EQ(hash_whole_tree(u), u);
   EXPECT_EQ(u->index, t->index);
   EXPECT_TRUE(same_tree(u, t));
 
   tree *leaf = prop(4);
-  EXPECT_EQ(hash(leaf)->index, 4u);
-  EXPECT_EQ(hash(nullptr), nullptr);
+  EXPECT_EQ(hash_whole_tree(leaf)->index, 4u);
+  EXPECT_EQ(hash_whole_tree(nullptr), nullptr);
 
   // a U b over propositions 3 and 4.
   tree *until = create_tree(TUNTIL, prop(3), prop(4), nullptr);
   until->index = 0;
-  EXPECT_EQ(hash(until)->index, (op_hash(TUNTIL) * 31u + 3u) * 31u + 4u);
+  EXPECT_EQ(hash_whole_tree(until)->index, (op_hash(TUNTIL) * 31u + 3u) * 31u + 4u);
   for (tree *made : {t, u, leaf, until}) release_tree(made);
 }
 

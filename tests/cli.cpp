@@ -78,6 +78,7 @@ CliResult run_cli(const CliRun &run) {
     execv(argv[0], argv.data());
     _exit(122);
   }
+  if (run.while_running) run.while_running(pid);
   int wstatus = 0;
   rusage usage{};
   wait4(pid, &wstatus, 0, &usage);

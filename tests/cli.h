@@ -3,7 +3,9 @@
 #define SEPNF_TESTS_CLI_H
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -19,6 +21,8 @@ struct CliRun {
   std::optional<std::string> output_before = std::nullopt;  // "@out" holds this before the run
   long file_size_limit = -1;     // bytes a file may grow to; -1 for no limit
   long address_space_limit = -1; // bytes of address space; -1 for no limit
+  // Called with the process's id once it runs, before it is waited for.
+  std::function<void(pid_t)> while_running = nullptr;
 };
 
 // Files by name, with their content.

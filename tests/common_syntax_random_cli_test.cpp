@@ -35,26 +35,42 @@ constexpr int kRunsPerFormula = 6;
 
 class RandomCommonFormulas : public testing::TestWithParam<unsigned> {};
 
+// A formula in the common syntax and its native twins, without and with
+// -define.
+struct twins {
+  std::string common, native, native_defining;
+};
+
+// A run under -finite takes a formula of its own, with weak next among its
+// operators.
 TEST_P(RandomCommonFormulas, ReadAsTheirNativeTwins) {
   const unsigned seed = GetParam();
   formula_generator gen(seed, formulas_drawn());
+  drawing finite_drawn = formulas_drawn();
+  finite_drawn.finite = true;
+  formula_generator finite_gen(seed + 1000, finite_drawn);
   // A first disjunction names the propositions in the same order in both
   // texts, whichever operand of a release the native text writes first.
   std::vector<drawn_formula> names;
   for (const std::string &name : formulas_drawn().names) names.push_back(named(name));
+  auto written = [&](formula_generator &drawer) {
+    const drawn_formula formula = node(TAND, {node(TOR, names), drawer.draw()});
+    return twins{gen.write(formula, syntax_named("common"), {.blanks = true, .layout = true}),
+                 gen.write(formula, syntax_named("native"), {}),
+                 gen.write(formula, syntax_named("native"), {.define = true})};
+  };
   for (int f = 0; f < kFormulasPerSeed; f++) {
-    const drawn_formula formula = node(TAND, {node(TOR, names), gen.draw()});
-    const std::string common =
-        gen.write(formula, syntax_named("common"), {.blanks = true, .layout = true});
-    const std::string native = gen.write(formula, syntax_named("native"), {});
-    const std::string native_defining =
-        gen.write(formula, syntax_named("native"), {.define = true});
+    const twins infinite = written(gen);
+    const twins finite = written(finite_gen);
 
     for (int k = 0; k < kRunsPerFormula; k++) {
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
       std::vector<std::string> options = drawn_option_set(combination);
       const bool define = std::find(options.begin(), options.end(), "-define") != options.end();
-      const std::string &twin = define ? native_defining : native;
+      const bool over_traces = std::find(options.begin(), options.end(), "-finite") != options.end();
+      const twins &texts = over_traces ? finite : infinite;
+      const std::string &common = texts.common;
+      const std::string &twin = define ? texts.native_defining : texts.native;
       if (gen.chance(10)) options.push_back("-ppi_only");
       if (gen.chance(20)) options.insert(options.end(), {"-v", "1"});
       options.insert(options.end(), {"-o", "@out"});

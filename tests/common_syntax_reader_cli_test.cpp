@@ -184,6 +184,16 @@ TEST(CommonSyntax, KeepsTheCaseOfNames) {
             "always(or([not(A),not(nnv0)])),always(or([not(nnv0),next(F0)])),or([nnv0])]).");
 }
 
+// Weak next, read over finite traces only, in both syntaxes; without
+// -finite it is an error in the common syntax too (see the errors below).
+TEST(CommonSyntax, WeakNextOverFiniteTraces) {
+  const CliResult common =
+      run_cli(CliRun{{"-syntax", "common", "-finite", "-f", "wX p & X q", "-o", "@out"}, "", ""});
+  const CliResult native = run_cli(CliRun{{"-finite", "-f", "wnext p & O q", "-o", "@out"}, "", ""});
+  EXPECT_EQ(common.status, 0);
+  EXPECT_EQ(common.file, native.file);
+}
+
 // Only the one-letter words Y, Z, S, T, O and H are the past operators: in
 // a longer word, and quoted, they stay names.
 TEST(CommonSyntax, PastOperatorsAreWholeWordsOnly) {
@@ -232,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       syntax_error("unexpected NAME, expecting $end", 2, 5)),
         reads_formula("common", "p &\r\r\n\n\tq q",
                       syntax_error("unexpected NAME, expecting $end", 4, 5)),
-        reads_formula("common", "p & # c\r\n# d\n", syntax_error("unexpected $end", 3, 1))),
+        reads_formula("common", "p & # c\r\n# d\n", syntax_error("unexpected $end", 3, 1)),
+        reads_formula("common", "G wX p", weak_next_error(1, 7))),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,6 +45,7 @@ const std::string USAGE =
     "  -reuse_renaming    equal subformulas share one renaming proposition\n"
     "  -strong_renaming   negations of renamed formulas share it too\n"
     "  -define            name what a rule would copy: clause sets of linear size\n"
+    "  -finite            the formula is read over finite traces (LTLf)\n"
     "  -time_stamp        stage reports end with the time of day\n"
     "  -ppi_only          stop after preprocessing; no clause set\n"
     "  -ruletracker       accepted, no effect\n"

@@ -24,7 +24,7 @@ bits forward(const word_bits &w, bool first, Step step) {
     if (value) result |= bits(1) << i;
   }
   const size_t start = w.word.loop_start;
-  if (step(value, start, w.word.size() - 1) != bool(result >> start & 1))
+  if (!w.word.finite && step(value, start, w.word.size() - 1) != bool(result >> start & 1))
     throw std::logic_error("the word is not unrolled far enough for a past operator");
   return result;
 }
@@ -63,6 +63,7 @@ bits evaluate_on(const tree *t, const word_bits &w) {
   switch (t->op) {
     case TNOT: return w.all & ~a;
     case TNEXT: return w.next(a);
+    case TWEAK_NEXT: return w.weak_next(a);
     case TALWAYS: return w.fixpoint(a, 0, w.all);
     case TSOMETIME: return w.fixpoint(w.all, a, 0);
     case TYESTERDAY:
@@ -153,7 +154,7 @@ std::string lasso_text(const lasso &word) {
   std::string text;
   for (size_t i = 0; i < word.size(); i++) {
     if (i) text += " ";
-    if (i == word.loop_start) text += "(";
+    if (i == word.loop_start && !word.finite) text += "(";
     text += "{";
     std::string sep;
     for (size_t s = 0; s < word.letters[i].size(); s++) {
@@ -164,5 +165,5 @@ std::string lasso_text(const lasso &word) {
     }
     text += "}";
   }
-  return text + ")^w";
+  return word.finite ? text : text + ")^w";
 }

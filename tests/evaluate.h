@@ -13,8 +13,10 @@
 
 // A lasso: the positions 0 .. size()-1, where the last position is followed
 // by `loop_start` again, so positions loop_start .. size()-1 repeat forever.
+// A finite word (a trace) has no loop: nothing follows its last position.
 struct lasso {
   size_t loop_start = 0;
+  bool finite = false;
   // letters[i][s] is the value of the proposition with symbol index s at
   // position i; every row is as long as the largest index used, plus one.
   std::vector<std::vector<bool>> letters;
@@ -35,19 +37,28 @@ struct word_bits {
       : word(w), all(w.size() == 64 ? ~bits(0) : (bits(1) << w.size()) - 1) {}
 
   // Position i takes the value at its successor; the last position's
-  // successor is the loop start.
-  bits next(bits b) const { return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1)); }
+  // successor is the loop start. On a finite word the last position has
+  // none: next is false there, weak next true.
+  bits next(bits b) const {
+    if (word.finite) return b >> 1;
+    return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1));
+  }
+  bits weak_next(bits b) const {
+    return word.finite ? (b >> 1) | (bits(1) << (word.size() - 1)) : next(b);
+  }
   // The successors of the positions of b.
   bits successors(bits b) const {
-    return ((b << 1) & all) | (b >> (word.size() - 1) & 1 ? bits(1) << word.loop_start : 0);
+    const bool loops = !word.finite && (b >> (word.size() - 1) & 1);
+    return ((b << 1) & all) | (loops ? bits(1) << word.loop_start : 0);
   }
   // The fixpoint of x = now | (along & next(x)) reached from `start`: from
   // nothing it is the least fixpoint (until, sometime), from everything the
-  // greatest (unless, always). Every round settles at least one more
-  // position, so at most size() + 1 rounds run.
+  // greatest (unless, always), which over a finite word looks on through
+  // weak next. Every round settles at least one more position, so at most
+  // size() + 1 rounds run.
   bits fixpoint(bits along, bits now, bits start) const {
     for (bits x = start;;) {
-      bits y = now | (along & next(x));
+      bits y = now | (along & (start ? weak_next(x) : next(x)));
       if (y == x) return x;
       x = y;
     }
@@ -57,7 +68,8 @@ struct word_bits {
 };
 
 // The truth value of `t` at every position of `word`, a word of 1 to 64
-// positions. Understands every
+// positions; on a finite word, as over finite traces (next needs a position
+// after, weak next does not). Understands every
 // operator a tree can hold after parsing (double implication included) and
 // throws std::invalid_argument on any other code, or std::out_of_range on a
 // proposition the word gives no value. A past operator's value at a position
@@ -83,7 +95,8 @@ lasso unrolled_for(const tree *t, const lasso &word);
 lasso random_word(std::mt19937 &rng);
 
 // The word as text, with the names of the symbol table: the propositions true
-// at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w".
+// at each position, the loop in brackets, e.g. "{a} {} ({a,b} {b})^w"; a
+// finite word without brackets.
 std::string lasso_text(const lasso &word);
 
 #endif

@@ -1,12 +1,20 @@
 #include "expected_texts.h"
 
-std::string syntax_error(const std::string &message, int line, int column) {
-  return "\n Error: syntax error, " + message + ", line " + std::to_string(line) + ", column " +
+std::string reader_error(const std::string &message, int line, int column) {
+  return "\n Error: " + message + ", line " + std::to_string(line) + ", column " +
          std::to_string(column) + "\n";
+}
+
+std::string syntax_error(const std::string &message, int line, int column) {
+  return reader_error("syntax error, " + message, line, column);
 }
 
 std::string unexpected_character(const std::string &shown, int line, int column) {
   return syntax_error("unexpected character '" + shown + "'", line, column);
+}
+
+std::string weak_next_error(int line, int column) {
+  return reader_error("weak next needs -finite", line, column);
 }
 
 std::string finished(const std::string &stage) { return "\n Finished " + stage; }

@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <string>
 
-// A syntax error on standard error, and the one an unexpected character
+// An error of the reader on standard error, at the line and column where
+// the scanner stands; a syntax error, and the one an unexpected character
 // makes, shown as the message shows it.
+std::string reader_error(const std::string &message, int line, int column);
 std::string syntax_error(const std::string &message, int line, int column);
 std::string unexpected_character(const std::string &shown, int line, int column);
 // The syntax error of a name where the formula has ended at column 4, as in
 // "a b". Inline, so that a test file's own constants may be built from it.
 inline const std::string NAME_ERROR = syntax_error("unexpected NAME, expecting $end", 1, 4);
+
+// Weak next read without -finite, the token ending at that column.
+std::string weak_next_error(int line, int column);
 
 // The clause set of the formula p.
 inline const std::string CLAUSES_OF_P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";

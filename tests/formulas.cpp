@@ -1,36 +1,12 @@
 #include "formulas.h"
 
-// The compact clause set of an earlier translation, whose trees still hold
-// cells of the symbol table's position lists.
-static void release_compact_set() {
-  for (tree *clause : compact_set.trees) release_tree(clause);
-  compact_set.trees.clear();
-  while (clause_block *block = compact_set.newest) {
-    compact_set.newest = block->older;
-    free(block->words);
-    free(block);
-  }
-  compact_set.root = nullptr;
-}
-
 void reset_run_state() {
-  release_compact_set();
-  st_Delete();
-  clean_ren_hash();
-  clauses = nullptr;
-  root = nullptr;
-  translated_formula = nullptr;
-  compact_clauses = 0;
+  reset_run();
 #define RESET_SETTING(global, initial) global = initial;
   SEPNF_OPTIONS(RESET_SETTING, SEPNF_NO_ROW, SEPNF_NO_ROW, SEPNF_NO_ROW)
 #undef RESET_SETTING
-  numerrors = numpropsple = numtemp = numsimp = numple = numprenex = numdefinitions = 0;
-  numlines = numcolumns = 1;
-  numprops = FIRST_INPUT_INDEX;
-  fresh_prefix = "nnv";
   input_name = "standard input";
-  indentation = 1;
-  tab = 4;
+  indent_step = 4;
 }
 
 tree *parse_formula(const std::string &text) {

@@ -114,17 +114,25 @@ std::string describe(const CliRun &run) {
 
 class RandomFormulas : public testing::TestWithParam<unsigned> {};
 
+// A run under -finite takes a formula of its own, with weak next among its
+// operators.
 TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
   const unsigned seed = GetParam();
   formula_generator gen(seed, formulas_drawn());
+  drawing finite_drawn = formulas_drawn();
+  finite_drawn.finite = true;
+  formula_generator finite_gen(seed + 1000, finite_drawn);
   for (int f = 0; f < kFormulasPerSeed; f++) {
-    const std::string formula = gen.next({.blanks = true, .layout = true});
+    const std::string infinite_formula = gen.next({.blanks = true, .layout = true});
+    const std::string finite_formula = finite_gen.next({.blanks = true, .layout = true});
     for (int k = 0; k < kRunsPerFormula; k++) {
       // Walks through all option sets in turn across the formulas of a seed,
       // starting each seed elsewhere.
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
       CliRun run;
       run.args = drawn_option_set(combination);
+      const bool finite = std::find(run.args.begin(), run.args.end(), "-finite") != run.args.end();
+      const std::string &formula = finite ? finite_formula : infinite_formula;
       const bool ppi_only = gen.chance(10);
       const bool verbose = gen.chance(10);  // exercises the trace printers
       if (ppi_only) run.args.push_back("-ppi_only");

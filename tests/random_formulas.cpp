@@ -70,6 +70,7 @@ formula_generator::formula_generator(uint32_t seed, drawing settings)
     : rng_(seed), settings_(std::move(settings)), syntax_(&syntax_named(settings_.syntax)) {
   for (const operator_facts &row : operator_table) {
     if (spellings_of(row.code, *syntax_).empty() || row.arity == LIST) continue;
+    if (row.code == TWEAK_NEXT && !settings_.finite) continue;
     const bool past = row.time == PAST;
     std::vector<uint32_t> &kind = row.arity == UNARY ? (past ? past_unary_ : future_unary_)
                                                      : (past ? past_binary_ : future_binary_);
@@ -252,7 +253,7 @@ std::string formula_generator::write(const drawn_formula &f, const syntax_facts 
   std::vector<std::string> out;
   tokens(as_written(f, syntax, how), syntax, how, out);
   const std::string text = joined(out, syntax, how);
-  return how.layout ? laid_out(text, syntax) : text;
+  return how.layout ? laid_out(text, syntax, how) : text;
 }
 
 // A spelling as written: in any mixture of case where the syntax reads words
@@ -336,10 +337,11 @@ std::string formula_generator::joined(const std::vector<std::string> &tokens,
                                       const syntax_facts &syntax, const writing &how) {
   const std::string blanks = reader_of(syntax).line_blanks;
   auto blank = [&]() -> std::string {
-    const int kind = below(static_cast<int>(blanks.size()) + 4);
+    const int line_ends = how.one_line ? 0 : 3;
+    const int kind = below(2 + line_ends + static_cast<int>(blanks.size()));
     if (kind < 2) return " ";
-    if (kind < 5) return kLineEnds[kind - 2];
-    return blanks.substr(kind - 5, 1);
+    if (kind < 2 + line_ends) return kLineEnds[kind - 2];
+    return blanks.substr(kind - 2 - line_ends, 1);
   };
   std::string text;
   for (size_t i = 0; i < tokens.size(); i++) {
@@ -357,8 +359,11 @@ std::string formula_generator::joined(const std::vector<std::string> &tokens,
   return text;
 }
 
-// Comments of the syntax before and after the formula, and its final stop.
-std::string formula_generator::laid_out(const std::string &text, const syntax_facts &syntax) {
+// Comments of the syntax before and after the formula, and its final stop;
+// on one line, a comment after it alone (a line of a list that starts with
+// a comment holds no formula).
+std::string formula_generator::laid_out(const std::string &text, const syntax_facts &syntax,
+                                        const writing &how) {
   const syntax_reader &reader = reader_of(syntax);
   std::vector<std::string> line_comments;
   for (const char *opener : reader.comment_openers)
@@ -368,7 +373,7 @@ std::string formula_generator::laid_out(const std::string &text, const syntax_fa
     return line_comments[below(static_cast<int>(line_comments.size()))];
   };
   std::string out = text;
-  if (chance(20)) {
+  if (!how.one_line && chance(20)) {
     if (syntax.block_comment[0] && chance(50))
       out = std::string(syntax.block_comment[0]) + " a comment " + syntax.block_comment[1] + " " + out;
     else
@@ -378,7 +383,7 @@ std::string formula_generator::laid_out(const std::string &text, const syntax_fa
     const std::vector<std::string> stops = words_of(syntax.stops);
     out += " " + stops[below(static_cast<int>(stops.size()))];
   }
-  if (chance(20)) out += " " + line_comment() + " to the end of the line\n";
+  if (chance(20)) out += " " + line_comment() + (how.one_line ? " to the end" : " to the end of the line\n");
   return out;
 }
 

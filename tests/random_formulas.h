@@ -37,6 +37,8 @@ struct drawing {
   int repeats = 15;      // percent of inner places that repeat an earlier
                          // subformula, negated half the time
   int past = 0;          // percent of compound places that hold a past-time operator
+  bool finite = false;   // for -finite: weak next, which only finite traces
+                         // read, among the future-time operators
   bool long_shapes = false;  // also chains of dozens of prefix operators,
                              // nested chains of one or two binary operators,
                              // flat lists of up to 60 operands and long lists
@@ -51,6 +53,8 @@ struct writing {
   bool blanks = false;      // any blank or line end between tokens, or none
                             // where no word would run into another (else a space)
   bool layout = false;      // comments before and after, a final stop
+  bool one_line = false;    // as a line of a formula list: blanks of a line
+                            // alone, and no comment before the formula
   bool define = false;      // derived operators written as -define reads them
 };
 
@@ -87,7 +91,7 @@ class formula_generator {
                       const writing &how, std::vector<std::string> &out);
   std::string joined(const std::vector<std::string> &tokens, const syntax_facts &syntax,
                      const writing &how);
-  std::string laid_out(const std::string &text, const syntax_facts &syntax);
+  std::string laid_out(const std::string &text, const syntax_facts &syntax, const writing &how);
 
   std::mt19937 rng_;
   drawing settings_;

@@ -56,7 +56,8 @@ constexpr int N = TOK_NAME, NOT = TOK_TNOT, AND = TOK_TAND, OR = TOK_TOR, IMP = 
               SOME = TOK_TSOMETIME, UNTIL = TOK_TUNTIL, UNLESS = TOK_TUNLESS,
               LB = TOK_LEFT_BRACKET, RB = TOK_RIGHT_BRACKET, ERR = TOK_YYerror,
               YEST = TOK_TYESTERDAY, WYEST = TOK_TWEAK_YESTERDAY, SINCE = TOK_TSINCE,
-              TRIG = TOK_TTRIGGERED, ONCE = TOK_TONCE, HIST = TOK_THISTORICALLY;
+              TRIG = TOK_TTRIGGERED, ONCE = TOK_TONCE, HIST = TOK_THISTORICALLY,
+              WNEXT = TOK_TWEAK_NEXT;
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, ScannerTest,
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   1,
                   55},
+        TokenCase{"wnext WNext wnexts", {WNEXT, WNEXT, N}, {"wnexts"}, 1, 19},
         // The past operators are words only; their letters stay names.
         TokenCase{
             "Y Z S T H sinces", {N, N, N, N, N, N}, {"y", "z", "s", "t", "h", "sinces"}, 1, 17},
@@ -224,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
         reads_formula("", "p U q. // trailing", ""),
         reads_formula("", "AlWaYs (p V q) v O r W s", ""),
         reads_formula("", "p /* unterminated", ""),
-        reads_formula("", "p /* \xC2\xAC \x80 */ // \xFF", "")),
+        reads_formula("", "p /* \xC2\xAC \x80 */ // \xFF", ""),
+        // Weak next is read only over finite traces.
+        reads_formula("", "p & wnext q", weak_next_error(1, 12)),
+        reads_formula("", "wnext (q | wnext p) U r", weak_next_error(1, 19))),
     case_name);
 
 // A character outside the syntax stops the reader where it stands: it is

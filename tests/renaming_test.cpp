@@ -93,7 +93,7 @@ using AddDefinition = RunStateTest;
 using NormalRenaming = RunStateTest;
 using ReuseRenaming = RunStateTest;
 using StrongRenaming = RunStateTest;
-using TreeHash = RunStateTest;
+using HashFromStoredParts = RunStateTest;
 
 const uint32_t AND_PQ = op_hash(TAND) * 31u + 97u;  // p ∧ q over indexes 3 and 4
 
@@ -376,17 +376,17 @@ TEST_F(StrongRenaming, RegisteredFormulaIsDefinedOnFirstUse) {
   release_definitions_and(list, t);
 }
 
-TEST_F(TreeHash, RecomputesTheRootFromStoredOperandValues) {
+TEST_F(HashFromStoredParts, RecomputesTheRootFromStoredOperandValues) {
   tree *t = formulas("~p & (p | q)");
   tree *negation = operand(t, 0);
   negation->index = 0;
-  EXPECT_EQ(tree_hash(negation)->index, op_hash(TNOT) * 31u + 3u);
+  EXPECT_EQ(hash_from_stored_parts(negation)->index, op_hash(TNOT) * 31u + 3u);
   tree *disjunction = operand(t, 1);
   disjunction->operands->hash = 5;  // taken as stored
-  EXPECT_EQ(tree_hash(disjunction)->index, op_hash(TOR) * 31u + 5u);
+  EXPECT_EQ(hash_from_stored_parts(disjunction)->index, op_hash(TOR) * 31u + 5u);
   tree *p = negation->first;
-  EXPECT_EQ(tree_hash(p)->index, op_hash(PROPOSITION));
-  EXPECT_EQ(tree_hash(nullptr), nullptr);
+  EXPECT_EQ(hash_from_stored_parts(p)->index, op_hash(PROPOSITION));
+  EXPECT_EQ(hash_from_stored_parts(nullptr), nullptr);
   release_tree(t);
 }
 

@@ -273,8 +273,8 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
     tree *negated = unary(TNEXT, unary(TNOT, named_prop("a")));
     formulalist *of_negated = list_of({negated});
     formulalist *of_plain = list_of({plain});
-    EXPECT_EQ(in_neg(plain, of_negated), 1);
-    EXPECT_EQ(in_neg(negated, of_plain), 1);
+    EXPECT_EQ(complement_occurs_in(plain, of_negated), 1);
+    EXPECT_EQ(complement_occurs_in(negated, of_plain), 1);
     free_cell(of_negated);
     free_cell(of_plain);
     std::vector<tree *> order =
@@ -301,15 +301,15 @@ TEST_F(Simp, ComplementAndMembershipTests) {
   tree *not_next_b = unary(TNOT, next_b);
   formulalist *of_next_b = list_of({unary(TNEXT, named_prop("b"))});
   tree *not_a_again = unary(TNOT, named_prop("a"));
-  EXPECT_EQ(in_neg(a, list), 1);
-  EXPECT_EQ(in_neg(other_b, list), 0);
-  EXPECT_EQ(in_neg(not_b, list), 1);
-  EXPECT_EQ(in_neg(next_b, list), 0);
-  EXPECT_EQ(in_neg(not_next_b, of_next_b), 1);
-  EXPECT_EQ(in(other_b, list), 1);
-  EXPECT_EQ(in(not_a_again, list), 1);
-  EXPECT_EQ(in(a, list), 0);
-  EXPECT_EQ(in(a, nullptr), 0);
+  EXPECT_EQ(complement_occurs_in(a, list), 1);
+  EXPECT_EQ(complement_occurs_in(other_b, list), 0);
+  EXPECT_EQ(complement_occurs_in(not_b, list), 1);
+  EXPECT_EQ(complement_occurs_in(next_b, list), 0);
+  EXPECT_EQ(complement_occurs_in(not_next_b, of_next_b), 1);
+  EXPECT_EQ(occurs_in(other_b, list), 1);
+  EXPECT_EQ(occurs_in(not_a_again, list), 1);
+  EXPECT_EQ(occurs_in(a, list), 0);
+  EXPECT_EQ(occurs_in(a, nullptr), 0);
   EXPECT_EQ(next_b->first->parent, next_b);
   for (tree *t : {a, other_b, not_b, not_next_b, not_a_again}) release_tree(t);
   release_list(list);

@@ -22,9 +22,10 @@ namespace {
 
 // The formula as the syntax reads it, as prefix text; "error" after a
 // syntax error. The names p and q come first, whichever the text writes
-// first.
+// first. Read as over finite traces, the only reading that has weak next.
 std::string read_in(const syntax_facts &syntax, const std::string &text) {
   reset_run_state();
+  finite_traces = true;
   for (const char *name : {"p", "q"}) st_InsertEntry(name);
   testing::internal::CaptureStderr();
   reader_of(syntax).read_text(text.data(), text.size());
@@ -103,7 +104,8 @@ TEST(Spellings, EverySpellingIsReadAsItsOperator) {
 // names, which a derived operator's reading may write in another order.
 TEST(RandomFormulas, ReadBackAsDrawnInEverySyntax) {
   for (const syntax_facts &syntax : syntaxes()) {
-    formula_generator gen(7, {.syntax = syntax.name, .deepest = 6, .past = 20, .long_shapes = true});
+    formula_generator gen(
+        7, {.syntax = syntax.name, .deepest = 6, .past = 20, .finite = true, .long_shapes = true});
     const drawn_formula names = node(TOR, {named("a"), named("b"), named("c")});
     for (int n = 0; n < 200; n++) {
       const drawn_formula formula = node(TAND, {names, gen.draw()});

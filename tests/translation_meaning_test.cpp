@@ -114,6 +114,7 @@ std::string in_syntax(const std::string &native, const option_set &options) {
   if (options.syntax == default_syntax) return native;
   [[maybe_unused]] kept_until_exit parse_only;
   reset_run_state();
+  finite_traces = options.has("-finite");  // weak next is read only so
   static formula_generator writer(1);
   const std::string text =
       writer.write(drawn_of(parse_formula(native)), syntax_named(options.syntax->name), {});
@@ -142,6 +143,7 @@ struct translation {
   tree *formula = nullptr;       // a copy of it as parsed, for evaluation
   uint32_t inputs = 0;           // symbols below this are input names; the
                                  // start proposition has this one
+  int trace = -1;                 // under -finite, the proposition of the trace
   std::string output;            // the writer's text
   std::vector<clause> clauses;
   // Fresh symbols whose meaning the renaming table records as formulas of
@@ -183,10 +185,11 @@ void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
 // both polarities). Every other one is searched for, so that a definition
 // that allows too much shows as a model of the clause set that the formula
 // does not have.
-std::vector<bool> fixed_symbols(const std::vector<clause> &clauses, uint32_t inputs,
+std::vector<bool> fixed_symbols(const std::vector<clause> &clauses, uint32_t inputs, int trace,
                                 const std::vector<bool> &defined) {
   std::vector<bool> fixed(defined.size(), false);
   if (inputs < fixed.size()) fixed[inputs] = true;
+  if (trace >= 0 && size_t(trace) < fixed.size()) fixed[trace] = true;
   for (bool changed = true; changed;) {
     changed = false;
     for (const clause &c : clauses) {
@@ -264,6 +267,10 @@ translation translate(const std::string &input, const option_set &options) {
   for (const definition_note &d : noted) release_tree(d.meaning);
   noted.clear();
   definition_log = &noted;
+  if (finite_traces) {
+    result.trace = static_cast<int>(numprops + 1 + numdefinitions);
+    root = relativise_to_finite(root);
+  }
   if (define_copies) root = define_iff_operands(root);
   root = linearise(root, 1);
   root = input_preprocessing(root);
@@ -303,7 +310,7 @@ translation translate(const std::string &input, const option_set &options) {
   std::vector<bool> defined(result.symbols, false);
   for (const definition_note &d : result.definitions)
     if (d.symbol < result.symbols) defined[d.symbol] = true;
-  result.fixed = fixed_symbols(result.clauses, result.inputs, defined);
+  result.fixed = fixed_symbols(result.clauses, result.inputs, result.trace, defined);
   for (const clause &c : result.clauses)
     result.antecedents.push_back(antecedent(c, result.inputs, result.fixed));
   result.absent = absent_inputs(symbols, result.inputs);
@@ -366,14 +373,19 @@ valuation values_of(const word_bits &w, size_t symbols) {
 // what it stands for. A definition's formula may mention propositions
 // defined before or after it, never itself through them, so as many rounds
 // as there are definitions settle every value.
-valuation start_values(const translation &t, const word_bits &w) {
+valuation start_values(const translation &t, const word_bits &w, bits trace_values) {
   valuation v = values_of(w, t.symbols);
   if (t.inputs < t.symbols) v.values[t.inputs] = 1;
+  if (t.trace >= 0 && size_t(t.trace) < t.symbols) v.values[t.trace] = trace_values;
   if (t.definitions.empty()) return v;
   lasso word = w.word;
   size_t width = t.symbols;
   for (const definition_note &d : t.definitions) width = std::max<size_t>(width, d.symbol + 1);
+  width = std::max<size_t>(width, t.trace + 1);
   for (auto &row : word.letters) row.resize(width, false);
+  // What a definition stands for may speak of the trace.
+  if (t.trace >= 0)
+    for (size_t i = 0; i < word.size(); i++) word.letters[i][t.trace] = trace_values >> i & 1;
   for (size_t round = 0; round < t.definitions.size(); round++)
     for (const definition_note &d : t.definitions) {
       const bits meaning = evaluate_bits(d.meaning, word);
@@ -392,15 +404,16 @@ std::string report(const translation &t, const option_set &options, const lasso 
 // A word on which the formula holds extends to a model of the clause set,
 // also with the recorded names taking the values of what they stand for.
 // Returns a report of the first failure, or "".
-std::string check_extends(const translation &t, const option_set &options, const lasso &word) {
+std::string check_extends(const translation &t, const option_set &options, const lasso &word,
+                          bits trace_values = 0) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = start_values(t, w);
+  valuation v = start_values(t, w, trace_values);
   std::vector<bool> fixed = t.fixed;
   extension free = extend(t.clauses, t.inputs, v, fixed, t.antecedents);
   if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
   if (t.recorded.empty()) return "";
-  valuation named = start_values(t, w);
+  valuation named = start_values(t, w, trace_values);
   for (const auto &[symbol, meanings] : t.recorded) {
     if (symbol >= symbols) continue;
     fixed[symbol] = true;
@@ -426,10 +439,11 @@ std::string check_extends(const translation &t, const option_set &options, const
 
 // Whether the word extends to a model of the clause set; `model`, when
 // given, receives the values of the fresh propositions in the greatest one.
-bool extends(const translation &t, const lasso &word, std::string *model = nullptr) {
+bool extends(const translation &t, const lasso &word, bits trace_values = 0,
+             std::string *model = nullptr) {
   const word_bits w(word);
   const size_t symbols = t.symbols;
-  valuation v = start_values(t, w);
+  valuation v = start_values(t, w, trace_values);
   if (!extend(t.clauses, t.inputs, v, t.fixed, t.antecedents).found) return false;
   for (size_t s = t.inputs; model && s < symbols; s++) {
     *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
@@ -444,7 +458,7 @@ bool extends(const translation &t, const lasso &word, std::string *model = nullp
 std::string check_word(const translation &t, const option_set &options, const lasso &word) {
   if (holds_at_start(t.formula, word)) return check_extends(t, options, word);
   std::string model;
-  if (!extends(t, word, &model)) return "";
+  if (!extends(t, word, 0, &model)) return "";
   if (options.has("-ple") && holds_with_constants(t, word, t.absent)) return "";
   return report(t, options, word,
                 "a model of the clause set on which the formula is false; fresh propositions true at"
@@ -453,11 +467,105 @@ std::string check_word(const translation &t, const option_set &options, const la
 
 const size_t kLongestSearched = 3;
 
+// ---------------------------------------------------------------- finite traces
+//
+// Under -finite a trace of n positions is the word of the trace followed by
+// positions that repeat, the trace proposition true at the first n alone.
+// The checks fix the trace proposition to each prefix of the trace in turn:
+// with it true at the first k positions, the word extends to a model exactly
+// when the formula holds on the trace of those k positions; true at no
+// position, or at every position (so infinitely often), it never extends.
+// (Past values repeat with the loop of the unrolled word only where the
+// trace proposition is false on all of it.)
+
+// The first `length` positions of the word as a trace.
+lasso cut(const lasso &word, size_t length) {
+  lasso trace;
+  trace.finite = true;
+  trace.letters.assign(word.letters.begin(), word.letters.begin() + length);
+  return trace;
+}
+
+// The trace followed by a position of `tail` values that repeats, unrolled
+// for the formula.
+lasso continued(const translation &t, const lasso &trace, bool tail) {
+  lasso word = trace;
+  word.finite = false;
+  word.loop_start = trace.size();
+  word.letters.push_back(std::vector<bool>(trace.letters.front().size(), tail));
+  for (size_t s = 0; s < FIRST_INPUT_INDEX; s++) word.letters.back()[s] = false;
+  return unrolled_for(t.formula, word);
+}
+
+bits first_positions(size_t k) { return k >= 64 ? ~bits(0) : (bits(1) << k) - 1; }
+
+// The trace proposition as each prefix of the trace of `length` positions
+// that `word` continues, as none and as every position, checked as said
+// above.
+std::string check_trace_prefixes(const translation &t, const option_set &options, const lasso &word,
+                                 size_t length) {
+  std::vector<size_t> prefixes;
+  for (size_t k = 0; k <= length; k++) prefixes.push_back(k);
+  prefixes.push_back(word.size());
+  for (size_t k : prefixes) {
+    const bool inside = k >= 1 && k <= length;
+    const lasso trace = cut(word, inside ? k : 1);
+    const bool holds = inside && holds_at_start(t.formula, trace);
+    if (holds) {
+      std::string failure = check_extends(t, options, word, first_positions(k));
+      if (!failure.empty()) return failure + "\ntrace:    " + lasso_text(trace);
+      continue;
+    }
+    std::string model;
+    if (!extends(t, word, first_positions(k), &model)) continue;
+    if (inside && options.has("-ple") && holds_with_constants(t, trace, t.absent)) continue;
+    return report(t, options, word,
+                  inside ? "a model of the clause set whose trace " + lasso_text(trace) +
+                               " is no model of the formula; fresh propositions true at positions:" +
+                               model
+                         : "a model of the clause set with the trace proposition true at the first " +
+                               std::to_string(k) + " positions");
+  }
+  return "";
+}
+
+// Every trace up to `longest` positions over the input names.
+std::vector<lasso> all_traces(uint32_t inputs, size_t longest) {
+  std::vector<lasso> traces;
+  for (const lasso &word : all_words(inputs, longest)) {
+    if (word.loop_start != 0) continue;
+    lasso trace = word;
+    trace.finite = true;
+    traces.push_back(trace);
+  }
+  return traces;
+}
+
+std::string check_finite_translation(const translation &t, const option_set &options, std::mt19937 &rng) {
+  for (const lasso &trace : all_traces(t.inputs, kLongestSearched)) {
+    std::string failure = check_trace_prefixes(t, options, continued(t, trace, false), trace.size());
+    if (!failure.empty()) return failure;
+  }
+  for (int n = 0; n < 10; n++) {
+    lasso trace = random_word(rng);
+    trace.finite = true;
+    std::string failure =
+        check_trace_prefixes(t, options, continued(t, trace, rng() & 1), trace.size());
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
 // Both directions on every word up to the searched length, and on random
 // longer words on which the formula holds.
 std::string check_translation(const std::string &formula, const option_set &options,
                               std::mt19937 &rng) {
   translation t = translate(formula, options);
+  if (options.has("-finite")) {
+    std::string failure = check_finite_translation(t, options, rng);
+    release_tree(t.formula);
+    return failure;
+  }
   for (const lasso &word : all_words(t.inputs, kLongestSearched)) {
     std::string failure = check_word(t, options, unrolled_for(t.formula, word));
     if (!failure.empty()) return failure;
@@ -479,15 +587,18 @@ std::string check_translation(const std::string &formula, const option_set &opti
 class TranslationMeaning : public RunStateTest {};
 
 // Random formulas over three names, under every option set: future-time
-// formulas, and formulas with past-time operators too.
+// formulas, and formulas with past-time operators too; under -finite over
+// finite traces, with weak next among the operators.
 TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const int kFormulasPerSet = 2;
   const std::vector<option_set> sets = all_option_sets();
   size_t checked = 0;
   for (size_t k = 0; k < sets.size(); k++) {
     const std::string syntax = sets[k].syntax->name;
-    formula_generator future(static_cast<uint32_t>(7000 + k), {.syntax = syntax});
-    formula_generator past(static_cast<uint32_t>(9000 + k), {.syntax = syntax, .past = 30});
+    const bool finite = sets[k].has("-finite");
+    formula_generator future(static_cast<uint32_t>(7000 + k), {.syntax = syntax, .finite = finite});
+    formula_generator past(static_cast<uint32_t>(9000 + k),
+                           {.syntax = syntax, .past = 30, .finite = finite});
     std::mt19937 rng(static_cast<uint32_t>(k));
     for (int n = 0; n < 2 * kFormulasPerSet; n++) {
       const std::string formula = n % 2 ? past.next() : future.next();
@@ -541,6 +652,7 @@ TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
       {"[] (p <-> yesterday !p) & p", false},
   };
   for (const option_set &options : all_option_sets()) {
+    if (options.has("-finite")) continue;
     for (const auto &c : cases) {
       translation t = translate(in_syntax(c.formula, options), options);
       bool found = false;
@@ -551,6 +663,54 @@ TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
       EXPECT_EQ(satisfiable(t.clauses), c.satisfiable)
           << "on every word: " << c.formula << "\noptions: " << options.text()
           << "\nclauses: " << t.output;
+      release_tree(t.formula);
+    }
+  }
+}
+
+// Formulas over finite traces whose models are known: the lengths of the
+// traces of at most three positions that satisfy them. The clause set must
+// have a model with the trace proposition true at exactly the first n
+// positions exactly when some trace of n positions satisfies the formula,
+// under every option set with -finite.
+TEST_F(TranslationMeaning, FiniteTracesOfTheKnownLengthsSatisfyTheClauseSet) {
+  const struct {
+    const char *formula;
+    std::vector<size_t> lengths;
+  } cases[] = {
+      {"<> p & [] !p", {}},
+      {"O true", {2, 3}},
+      {"[] O true", {}},
+      {"[] wnext false", {1}},
+      {"!O true", {1}},
+      {"O true & !O O true", {2}},
+      {"p & [] (p -> O p)", {}},
+      {"p & [] (p -> O !p) & [] (!p -> wnext p)", {2}},
+      {"p U q", {1, 2, 3}},
+      {"(p W q) & [] !q", {1, 2, 3}},
+      {"[] <> p & <> [] !p", {}},
+      {"<> [] p & [] <> !p", {}},
+      {"<> (p & !O true)", {1, 2, 3}},
+      {"O O O true", {}},
+      {"[] (p -> yesterday q) & <> p & [] !q", {}},
+      {"<> (once p & !p) & [] !p", {}},
+      {"<> (once p & !p) & historically !p", {3}},
+      {"O (q & yesterday p) & p", {2, 3}},
+  };
+  for (const option_set &options : all_option_sets()) {
+    if (!options.has("-finite")) continue;
+    for (const auto &c : cases) {
+      translation t = translate(in_syntax(c.formula, options), options);
+      for (size_t n = 1; n <= kLongestSearched; n++) {
+        bool found = false;
+        for (const lasso &trace : all_traces(t.inputs, n)) {
+          if (trace.size() != n) continue;
+          if ((found = extends(t, continued(t, trace, false), first_positions(n)))) break;
+        }
+        const bool expected = std::find(c.lengths.begin(), c.lengths.end(), n) != c.lengths.end();
+        EXPECT_EQ(found, expected) << c.formula << ", traces of " << n << " positions\noptions: "
+                                   << options.text() << "\nclauses: " << t.output;
+      }
       release_tree(t.formula);
     }
   }
