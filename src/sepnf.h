@@ -331,6 +331,7 @@ enum option_trial : uint32_t {
   SETTING(strong_renaming, 0)                                                                     \
   SETTING(define_copies, 0)                                                                       \
   SETTING(finite_traces, 0)                                                                       \
+  SETTING(relabel, 0)                                                                             \
   VALUE("-f", NOT_FUZZED, "  -f TEXT            the formula is TEXT\n", take_formula_text)        \
   VALUE("-i", NOT_FUZZED, "  -i FILE            read the formula from FILE\n", take_input_file)   \
   VALUE("-F", NOT_FUZZED,                                                                         \
@@ -370,6 +371,13 @@ enum option_trial : uint32_t {
        define_copies = 1)                                                                         \
   FLAG("-finite", DRAWN_IN_ANY_SUBSET,                                                            \
        "  -finite            the formula is read over finite traces (LTLf)\n", finite_traces = 1)   \
+  FLAG("-relabel", FUZZED,                                                                        \
+       "  -relabel [STYLE]   write input names as p0, p1, ... (pnn, the default) or as\n"         \
+       "                     a, b, ... (abc); the map goes to standard error\n",                  \
+       relabel = RELABEL_PNN)                                                                     \
+  VALUE("-relabel_map", NOT_FUZZED,                                                               \
+        "  -relabel_map FILE  with -relabel: the map goes to FILE (with -F a pattern)\n",       \
+        take_map_file)                                                                            \
   FLAG("-time_stamp", NOT_FUZZED, "  -time_stamp        stage reports end with the time of day\n", \
        time_stamp = 1)                                                                            \
   FLAG("-ppi_only", FUZZED, "  -ppi_only          stop after preprocessing; no clause set\n",     \
@@ -771,6 +779,24 @@ void print_really_short();
 int print_to_file(FILE *stream, tree *t);
 const char *op_name(uint32_t op);
 
+// ---------------------------------------------------------------- relabelling
+// Under "-relabel" the clause set writes each input name under a short label
+// (relabel.cpp), in the style the setting holds.
+enum : int32_t { RELABEL_NONE = 0, RELABEL_PNN = 1, RELABEL_ABC = 2 };
+// The style of that name: "pnn" (p0, p1, ...) or "abc" (a, b, ..., z, aa,
+// ..., never a word of the clause text); RELABEL_NONE for any other name.
+int32_t relabel_style(const char *name);
+// The labels of the input names, in the order in which the names first
+// appear; made again for each clause set written, once the input is read.
+void prepare_labels();
+const char *label_of(uint32_t index);
+// The map: one line "LABEL NAME" per input name, in that order.
+void print_relabel_map(FILE *stream);
+// Without "-relabel": one line on standard error when an input name is one
+// that some provers cannot read (longer than 31 characters, or a word of the
+// clause text).
+void warn_unreadable_names();
+
 // ---------------------------------------------------------------- output file
 // The file named with "-o". A device, pipe or socket is opened at once and
 // written directly; a regular file only gets its content from a run that
@@ -784,6 +810,8 @@ struct output_file {
   FILE *stream;          // STREAM_OUTPUT: open since the command line
   bool ends_line;        // STANDARD_OUTPUT for a formula of a list: a line
                          // break follows the clause set
+  bool holds_map;        // the "-relabel_map" file: it takes the map of
+                         // names where another takes the clause set
 };
 
 // Takes `name` as the output, in place of an earlier one, after checking
@@ -793,7 +821,8 @@ int choose_output_file(output_file *out, const char *name);
 // 1 when the output is the regular file open as descriptor `fd`.
 int output_is_file_of(const output_file *out, int fd);
 // Gives the output its content: the clause set and ".", or nothing when
-// `clause_set` is null. A failed write or close ends the run with status 1.
+// `clause_set` is null; for the map's file, the map in place of the clause
+// set. A failed write or close ends the run with status 1.
 void write_output_file(output_file *out, tree *clause_set);
 // Closes a stream that no run wrote, and forgets the output.
 void close_output_file(output_file *out);
@@ -810,14 +839,16 @@ struct formula_list {
                          // shared file offset
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
+  const char *map_pattern;  // the "-relabel_map" value, or null without one
   int32_t jobs;          // workers
   const syntax_reader *syntax;  // which lines hold no formula
 };
 // Translates `length` bytes at `text` as the run of that one formula would,
 // writing the clause set to `output` (a name from the pattern, "-", or null
-// for no output); returns the run's status, unless a failure ends the run
-// through end_run.
-using translate_formula = int (*)(const char *text, size_t length, const char *output);
+// for no output) and the map of names to `map` (likewise); returns the run's
+// status, unless a failure ends the run through end_run.
+using translate_formula = int (*)(const char *text, size_t length, const char *output,
+                                  const char *map);
 // Translates every formula of the list and ends the run: status 0 when every
 // formula was translated, else the status of the first that was not.
 [[noreturn]] void translate_list(const formula_list *list, translate_formula translate);
