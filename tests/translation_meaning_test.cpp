@@ -61,6 +61,7 @@ struct option_set {
   std::vector<std::string> flags;
   bool common_syntax = false;
   bool compact = true;
+  int32_t relabel_style = RELABEL_NONE;  // the style of "-relabel", if on
 
   bool has(const std::string &flag) const {
     for (const std::string &f : flags)
@@ -71,6 +72,7 @@ struct option_set {
     std::string out;
     for (const std::string &f : flags) out += f + " ";
     if (common_syntax) out += "-syntax common ";
+    if (relabel_style) out += relabel_style == RELABEL_PNN ? "-relabel pnn " : "-relabel abc ";
     return out + (compact ? "(compact clauses)" : "(clause trees)");
   }
 };
@@ -176,11 +178,12 @@ struct clause {
   std::string text;
 };
 
-// The symbol of a name in the writer's text: a name of the symbol table, or
-// a fresh name, which stands for a symbol from `numprops` on.
+// The symbol of a name in the writer's text: a name of the symbol table (or
+// its label under -relabel), or a fresh name, which stands for a symbol from
+// `numprops` on.
 uint32_t symbol_of(const std::string &name) {
   for (uint32_t s = FIRST_INPUT_INDEX; s < numprops; s++)
-    if (find_prop(s)->name == name) return s;
+    if ((relabel ? label_of(s) : find_prop(s)->name) == name) return s;
   const std::string prefix = fresh_prefix;
   if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > prefix.size())
     return numprops + static_cast<uint32_t>(std::stoul(name.substr(prefix.size())));
@@ -393,6 +396,7 @@ translation translate(const std::string &input, const option_set &options) {
   [[maybe_unused]] kept_until_exit whole_run;
   reset_run_state();
   for (const std::string &flag : options.flags) apply_flag(flag);
+  relabel = options.relabel_style;
   translation result;
   result.input = input;
   find_syntax(options.common_syntax ? "common" : "native")->read_text(input.data(), input.size());
@@ -818,7 +822,9 @@ class TranslationMeaning : public RunStateTest {};
 
 // Random formulas over three names, under every option set: future-time
 // formulas, and formulas with past-time operators too; under -finite over
-// finite traces, with weak next among the operators.
+// finite traces, with weak next among the operators. Each option set
+// translates its formulas with -relabel in each style and without it, in
+// turns, and the checks read the labels back.
 TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const int kFormulasPerSet = 2;
   const std::vector<option_set> sets = all_option_sets();
@@ -830,7 +836,9 @@ TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
     std::mt19937 rng(static_cast<uint32_t>(k));
     for (int n = 0; n < 2 * kFormulasPerSet; n++) {
       const std::string formula = n % 2 ? past.next() : future.next();
-      const std::string failure = check_translation(formula, sets[k], rng);
+      option_set options = sets[k];
+      options.relabel_style = static_cast<int32_t>((k + n) % 3);
+      const std::string failure = check_translation(formula, options, rng);
       if (!failure.empty()) FAIL() << "option set " << k << ", formula " << n << "\n" << failure;
       checked++;
     }
