@@ -962,6 +962,10 @@ extern std::vector<definition_note> *definition_log;
 // literal gives its place to a fresh proposition d, and the formula becomes
 // its conjunction with □(d ↔ φ) for each.
 tree *define_iff_operands(tree *formula);
+// Whether a rule that would write the formula `copies` more times should
+// name it instead: it is not a literal, and those copies would cost more
+// than a definition (they are large, or a rule copies within them).
+bool pays_to_define(const tree *formula, size_t copies);
 // Replaces a formula that occurs positively: returns a new occurrence of a
 // fresh proposition d, registered with the polarity given, and keeps □(¬d ∨
 // formula) waiting for conjoin_definitions.
