@@ -87,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A complementary pair makes the clause trivially true; the writer
         // leaves it out.
         SnfCase{"p | ~p", {}, "and([or([nnv0])]).", ""},
-        // □(s → □false) becomes □(true → false): a clause with false alone.
-        SnfCase{"[] false", {"-isnf"}, "and([always(or([false])),or([nnv0])]).", ""},
+        // □(s → □false) becomes □(true → false): a clause with false alone,
+        // which the writer writes as the negated start proposition.
+        SnfCase{"[] false", {"-isnf"}, "and([always(or([not(nnv0)])),or([nnv0])]).", ""},
         SnfCase{"[]p & []q", {"-isnf"}, "and([always(or([p])),always(or([q])),or([nnv0])]).",
                 ""},
         // Under any antecedent other than the start proposition, always is
