@@ -524,6 +524,16 @@ void make_room(list_run *run, worker *w, size_t bytes) {
 
 }  // namespace
 
+// The tables go first: the compact clause set's trees still hold cells of
+// the symbol table.
+void reset_run() {
+  release_compact_set();
+  st_Delete();
+  clean_ren_hash();
+  forget_rounds();
+  reset_globals();
+}
+
 void translate_list(const formula_list *list, translate_formula translate) {
   // Writes to a worker that has died fail instead of ending the driver.
   signal(SIGPIPE, SIG_IGN);

@@ -35,11 +35,9 @@ void end_run(int status) {
   exit(status);
 }
 
-void reset_run() {
-  release_compact_set();  // its clause trees still hold cells of the symbol table
-  st_Delete();
-  clean_ren_hash();
-  forget_rounds();
+// The counters and the run's pointers back at their initial values; the
+// tables they counted are released by the list's driver first.
+void reset_globals() {
   clauses = nullptr;
   root = nullptr;
   translated_formula = nullptr;

@@ -444,6 +444,8 @@ extern void (*run_ending)(int status);
 // formulas of a list, once the pipeline has come back with a status.
 // Records that nothing frees on the way go with release_records.
 void reset_run();
+// The counters and run pointers alone back at their initial values.
+void reset_globals();
 
 // Allocation that never returns null: prints "Out of Memory" and ends the
 // run with status 1.
