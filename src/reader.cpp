@@ -56,6 +56,8 @@ const syntax_reader syntax_readers[] = {SEPNF_SYNTAXES(SEPNF_READER_ROW)};
 
 const syntax_reader *const default_syntax = &syntax_readers[0];
 
+std::span<const syntax_reader> all_syntaxes() { return syntax_readers; }
+
 const syntax_reader *find_syntax(const char *name) {
   for (const syntax_reader &syntax : syntax_readers)
     if (!strcmp(syntax.name, name)) return &syntax;

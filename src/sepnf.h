@@ -761,6 +761,8 @@ struct syntax_reader {
 // The syntax of that name, or null.
 const syntax_reader *find_syntax(const char *name);
 extern const syntax_reader *const default_syntax;
+// Every syntax, the default first.
+std::span<const syntax_reader> all_syntaxes();
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.
@@ -991,8 +993,11 @@ tree *get_simp(tree *node, int polarity);
 tree *simplify_round(tree *root);
 // A simplification rule at one node: `applies` says whether it rewrites the
 // node as it stands, `apply` rewrites it and returns true when the node needs
-// another pass. Each operator has a table of them, tried in order.
+// another pass. Each operator has a table of them, tried in order. `name`
+// is the law's short name, which no other rule has; the tests know the rule
+// by it.
 struct simp_rule {
+  const char *name;
   bool (*applies)(const tree *node);
   bool (*apply)(tree *node);
 };
