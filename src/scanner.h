@@ -3,7 +3,12 @@
 #ifndef SEPNF_SCANNER_H
 #define SEPNF_SCANNER_H
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sepnf.h"
 
 // A scanner that cannot read its input or get buffer memory cannot go on:
 // the generated fatal-error handler writes its message as one line on
@@ -35,5 +40,47 @@ void count_line_end();
 // reports it after counting its bytes as columns. Printable ASCII shows as
 // itself, every other byte as a \xNN escape.
 void report_unexpected_character(const char *text, size_t length);
+
+// ---------------------------------------------------------------- operators
+// The grammar's token of each operator of the table: TOK_<name> of the
+// grammar's token enum `Tokens` where the grammar declares it, 0 where it does
+// not (a grammar declares the tokens of the operators its syntax spells).
+#define SEPNF_TOKEN_PROBE(name, ...)                                                          \
+  template <class Tokens>                                                                     \
+  constexpr int name##_token(decltype(Tokens::TOK_##name) *) { return Tokens::TOK_##name; } \
+  template <class Tokens>                                                                     \
+  constexpr int name##_token(...) { return 0; }
+SEPNF_OPERATORS(SEPNF_TOKEN_PROBE)
+#undef SEPNF_TOKEN_PROBE
+// By code, from FIRST_OPERATOR.
+#define SEPNF_TOKEN_OF(name, ...) name##_token<Tokens>(nullptr),
+template <class Tokens>
+constexpr int operator_tokens[] = {SEPNF_OPERATORS(SEPNF_TOKEN_OF)};
+#undef SEPNF_TOKEN_OF
+// Whether the grammar has a token for every operator that the column spells.
+constexpr bool tokens_cover(const char *operator_facts::*column, const int *tokens) {
+  for (const operator_facts &row : operator_table)
+    if (*(row.*column) && !tokens[row.code - FIRST_OPERATOR]) return false;
+  return true;
+}
+
+// The words of one syntax's column of the operator table (its spellings
+// that have the form of a name), each with its operator's token, by length.
+// A scanner matches every word with its name rule and then looks it up: a
+// word is an operator only as a whole, so a longer word that starts with
+// one is a name. Where `any_case` holds, words of two or more letters are
+// read in any mixture of case; a word of one letter is always read as
+// written.
+struct operator_word {
+  std::string text;
+  int token;
+};
+struct operator_words {
+  std::vector<std::vector<operator_word>> by_length;
+  bool any_case;
+};
+operator_words words_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case);
+// The token of the word, or 0 where it is a name.
+int word_token(const operator_words &words, const char *text, size_t length);
 
 #endif

@@ -344,7 +344,7 @@ enum option_trial : uint32_t {
   VALUE("-j", NOT_FUZZED, "  -j N               with -F: translate up to N formulas at a time\n", \
         take_jobs)                                                                                \
   VALUE("-syntax", FUZZED,                                                                        \
-        "  -syntax NAME       input syntax: native (the default) or common LTL\n", take_syntax)   \
+        "  -syntax NAME       input syntax: {syntaxes}\n", take_syntax)                           \
   VALUE("-v", FUZZED,                                                                             \
         "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",          \
         take_verbosity)                                                                           \
@@ -741,6 +741,7 @@ position *free_positions(position *list);
 // 0, 1 after a syntax error (counted in `numerrors`), 2 when memory ran out.
 struct syntax_reader {
   const char *name;          // the "-syntax" value
+  const char *usage_note;    // what the usage text says after the name
   // The formula is `length` bytes at `text`.
   int (*read_text)(const char *text, size_t length);
   // The formula is the stream's content; the stream stays open.
@@ -753,6 +754,11 @@ struct syntax_reader {
 // The syntax of that name, or null.
 const syntax_reader *find_syntax(const char *name);
 extern const syntax_reader *const default_syntax;
+// Every syntax, the default first.
+std::span<const syntax_reader> all_syntaxes();
+// The syntaxes as the usage text lists them, names with their notes, the
+// default marked, in the order of the table.
+const char *syntax_list();
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.

@@ -1,8 +1,12 @@
 // What the scanners and grammars of every syntax call: reading the input,
 // counting line ends, reporting unexpected characters, and building trees
 // (operator nodes, and and/or chains that become one n-ary node each).
+#include <strings.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <unordered_map>
 
 #include "scanner.h"
@@ -38,6 +42,37 @@ void report_unexpected_character(const char *text, size_t length) {
   }
   fprintf(stderr, "', line %d, column %d\n", (int)numlines, (int)numcolumns);
   ++numerrors;
+}
+
+// ---------------------------------------------------------------- operator words
+
+static bool is_word(const std::string &spelling) {
+  if (spelling.empty() || isdigit(static_cast<unsigned char>(spelling[0]))) return false;
+  for (char c : spelling)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+operator_words words_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case) {
+  operator_words words{{}, any_case};
+  for (const operator_facts &row : operator_table) {
+    std::istringstream spellings(row.*column);
+    for (std::string spelling; spellings >> spelling;) {
+      if (!is_word(spelling)) continue;
+      if (words.by_length.size() <= spelling.size()) words.by_length.resize(spelling.size() + 1);
+      words.by_length[spelling.size()].push_back({spelling, tokens[row.code - FIRST_OPERATOR]});
+    }
+  }
+  return words;
+}
+
+int word_token(const operator_words &words, const char *text, size_t length) {
+  if (length >= words.by_length.size()) return 0;
+  const bool any_case = words.any_case && length > 1;
+  for (const operator_word &word : words.by_length[length])
+    if (any_case ? !strncasecmp(word.text.data(), text, length) : !memcmp(word.text.data(), text, length))
+      return word.token;
+  return 0;
 }
 
 // ---------------------------------------------------------------- trees
