@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,23 +65,53 @@ constexpr bool tokens_cover(const char *operator_facts::*column, const int *toke
   return true;
 }
 
-// The words of one syntax's column of the operator table (its spellings
-// that have the form of a name), each with its operator's token, by length.
-// A scanner matches every word with its name rule and then looks it up: a
-// word is an operator only as a whole, so a longer word that starts with
-// one is a name. Where `any_case` holds, words of two or more letters are
-// read in any mixture of case; a word of one letter is always read as
-// written.
-struct operator_word {
+// The longest spelling in the column that is not a word; a scanner's rule
+// for marks reads as many characters at most.
+constexpr size_t longest_mark(const char *operator_facts::*column) {
+  size_t longest = 0;
+  for (const operator_facts &row : operator_table) {
+    const char *spelling = row.*column;
+    while (*spelling) {
+      size_t length = 0;
+      while (spelling[length] && spelling[length] != ' ') length++;
+      const char first = *spelling;
+      const bool word = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_';
+      if (!word && length > longest) longest = length;
+      spelling += length;
+      while (*spelling == ' ') spelling++;
+    }
+  }
+  return longest;
+}
+
+// What a scanner reads by looking it up: the spellings of its syntax's
+// column of the operator table, each as its operator's token, and the
+// scanner's own spellings (brackets and such) with their tokens.
+//
+// Words, the spellings that have the form of a name, are matched by the
+// scanner's name rule and then looked up: a word is an operator only as a
+// whole, so a longer word that starts with one is a name. Where `any_case`
+// holds, words of two or more letters are read in any mixture of case; a
+// word of one letter is always read as written.
+//
+// Marks, the other spellings, are matched by a rule that reads a few
+// characters of the kinds marks are made of, then gives back all but the
+// longest mark at their front, as if each mark had a rule of its own.
+struct token_spelling {
   std::string text;
   int token;
 };
-struct operator_words {
-  std::vector<std::vector<operator_word>> by_length;
+struct spellings {
+  std::vector<std::vector<token_spelling>> words_by_length;
+  std::vector<token_spelling> marks_by_first[128];  // the longest first
   bool any_case;
 };
-operator_words words_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case);
+spellings spellings_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case,
+                              std::initializer_list<token_spelling> own);
 // The token of the word, or 0 where it is a name.
-int word_token(const operator_words &words, const char *text, size_t length);
+int word_token(const spellings &table, const char *text, size_t length);
+// The token of the longest mark at the front of the `length` characters at
+// `text`, its length in `matched`; 0 where no mark is there.
+int mark_token(const spellings &table, const char *text, size_t length, size_t *matched);
 
 #endif

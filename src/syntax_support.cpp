@@ -3,6 +3,7 @@
 // (operator nodes, and and/or chains that become one n-ary node each).
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -44,34 +45,55 @@ void report_unexpected_character(const char *text, size_t length) {
   ++numerrors;
 }
 
-// ---------------------------------------------------------------- operator words
+// ---------------------------------------------------------------- spellings
 
 static bool is_word(const std::string &spelling) {
-  if (spelling.empty() || isdigit(static_cast<unsigned char>(spelling[0]))) return false;
+  if (isdigit(static_cast<unsigned char>(spelling[0]))) return false;
   for (char c : spelling)
     if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;
 }
 
-operator_words words_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case) {
-  operator_words words{{}, any_case};
-  for (const operator_facts &row : operator_table) {
-    std::istringstream spellings(row.*column);
-    for (std::string spelling; spellings >> spelling;) {
-      if (!is_word(spelling)) continue;
-      if (words.by_length.size() <= spelling.size()) words.by_length.resize(spelling.size() + 1);
-      words.by_length[spelling.size()].push_back({spelling, tokens[row.code - FIRST_OPERATOR]});
-    }
+static void add_spelling(spellings *table, const token_spelling &spelling) {
+  const size_t length = spelling.text.size();
+  if (is_word(spelling.text)) {
+    if (table->words_by_length.size() <= length) table->words_by_length.resize(length + 1);
+    table->words_by_length[length].push_back(spelling);
+    return;
   }
-  return words;
+  std::vector<token_spelling> &marks = table->marks_by_first[spelling.text[0] & 0x7f];
+  auto longer = [](const token_spelling &a, const token_spelling &b) { return a.text.size() > b.text.size(); };
+  marks.insert(std::upper_bound(marks.begin(), marks.end(), spelling, longer), spelling);
 }
 
-int word_token(const operator_words &words, const char *text, size_t length) {
-  if (length >= words.by_length.size()) return 0;
-  const bool any_case = words.any_case && length > 1;
-  for (const operator_word &word : words.by_length[length])
+spellings spellings_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case,
+                              std::initializer_list<token_spelling> own) {
+  spellings table{};
+  table.any_case = any_case;
+  for (const operator_facts &row : operator_table) {
+    std::istringstream words(row.*column);
+    for (std::string spelling; words >> spelling;)
+      add_spelling(&table, {spelling, tokens[row.code - FIRST_OPERATOR]});
+  }
+  for (const token_spelling &spelling : own) add_spelling(&table, spelling);
+  return table;
+}
+
+int word_token(const spellings &table, const char *text, size_t length) {
+  if (length >= table.words_by_length.size()) return 0;
+  const bool any_case = table.any_case && length > 1;
+  for (const token_spelling &word : table.words_by_length[length])
     if (any_case ? !strncasecmp(word.text.data(), text, length) : !memcmp(word.text.data(), text, length))
       return word.token;
+  return 0;
+}
+
+int mark_token(const spellings &table, const char *text, size_t length, size_t *matched) {
+  for (const token_spelling &mark : table.marks_by_first[text[0] & 0x7f])
+    if (mark.text.size() <= length && !memcmp(mark.text.data(), text, mark.text.size())) {
+      *matched = mark.text.size();
+      return mark.token;
+    }
   return 0;
 }
 
