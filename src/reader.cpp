@@ -1,5 +1,5 @@
-// The readers: the table of syntaxes, each a scanner and a grammar of its
-// own, and the two ways of reading a formula with one (what the scanners and
+// The readers: the syntaxes of the table of syntaxes, each a scanner and a
+// grammar of its own, and the two ways of reading a formula with one (what the scanners and
 // grammars call is in syntax_support.cpp).
 #include <cstdio>
 #include <cstring>
@@ -9,15 +9,8 @@
 #include "sepnf.h"
 
 // ---------------------------------------------------------------- syntaxes
-// The input syntaxes, the default first. A row is
-//   SYNTAX(name, prefix, usage_note, line_blanks, comment openers...)
-// `prefix` is what the syntax's scanner (its `prefix` option) and grammar
-// (its `api.prefix`) put before the names they define; the rest is as in
-// syntax_reader. A new syntax is a scanner, a grammar (found by the build
-// by their file names) and one row.
-#define SEPNF_SYNTAXES(SYNTAX)                            \
-  SYNTAX("native", yy, "", " \t\v\f$", "%", "//", "/*") \
-  SYNTAX("common", common_yy, "LTL", " \t\v\f", "#")
+// The table of syntaxes, SEPNF_SYNTAXES, is in sepnf.h beside the table of
+// operators whose spellings the syntaxes read.
 
 // What reading calls of each syntax's generated scanner and grammar.
 struct yy_buffer_state;
