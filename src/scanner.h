@@ -108,10 +108,33 @@ struct spellings {
 };
 spellings spellings_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case,
                               std::initializer_list<token_spelling> own);
+// Inline, as the scanners look up every name and mark they read.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // The token of the word, or 0 where it is a name.
-int word_token(const spellings &table, const char *text, size_t length);
+inline int word_token(const spellings &table, const char *text, size_t length) {
+  if (length >= table.words_by_length.size()) return 0;
+  const bool fold = table.any_case && length > 1;  // words kept in lower case
+  for (const token_spelling &word : table.words_by_length[length]) {
+    size_t i = 0;
+    while (i < length && word.text[i] == (fold ? ascii_lower(text[i]) : text[i])) i++;
+    if (i == length) return word.token;
+  }
+  return 0;
+}
 // The token of the longest mark at the front of the `length` characters at
 // `text`, its length in `matched`; 0 where no mark is there.
-int mark_token(const spellings &table, const char *text, size_t length, size_t *matched);
+inline int mark_token(const spellings &table, const char *text, size_t length, size_t *matched) {
+  for (const token_spelling &mark : table.marks_by_first[text[0] & 0x7f]) {
+    const size_t size = mark.text.size();
+    if (size > length) continue;
+    size_t i = 1;
+    while (i < size && mark.text[i] == text[i]) i++;
+    if (i == size) {
+      *matched = size;
+      return mark.token;
+    }
+  }
+  return 0;
+}
 
 #endif

@@ -1,8 +1,6 @@
 // What the scanners and grammars of every syntax call: reading the input,
 // counting line ends, reporting unexpected characters, and building trees
 // (operator nodes, and and/or chains that become one n-ary node each).
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -57,8 +55,11 @@ static bool is_word(const std::string &spelling) {
 static void add_spelling(spellings *table, const token_spelling &spelling) {
   const size_t length = spelling.text.size();
   if (is_word(spelling.text)) {
+    token_spelling word = spelling;
+    if (table->any_case && length > 1)
+      for (char &c : word.text) c = ascii_lower(c);
     if (table->words_by_length.size() <= length) table->words_by_length.resize(length + 1);
-    table->words_by_length[length].push_back(spelling);
+    table->words_by_length[length].push_back(word);
     return;
   }
   std::vector<token_spelling> &marks = table->marks_by_first[spelling.text[0] & 0x7f];
@@ -77,24 +78,6 @@ spellings spellings_of_syntax(const char *operator_facts::*column, const int *to
   }
   for (const token_spelling &spelling : own) add_spelling(&table, spelling);
   return table;
-}
-
-int word_token(const spellings &table, const char *text, size_t length) {
-  if (length >= table.words_by_length.size()) return 0;
-  const bool any_case = table.any_case && length > 1;
-  for (const token_spelling &word : table.words_by_length[length])
-    if (any_case ? !strncasecmp(word.text.data(), text, length) : !memcmp(word.text.data(), text, length))
-      return word.token;
-  return 0;
-}
-
-int mark_token(const spellings &table, const char *text, size_t length, size_t *matched) {
-  for (const token_spelling &mark : table.marks_by_first[text[0] & 0x7f])
-    if (mark.text.size() <= length && !memcmp(mark.text.data(), text, mark.text.size())) {
-      *matched = mark.text.size();
-      return mark.token;
-    }
-  return 0;
 }
 
 // ---------------------------------------------------------------- trees

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "sepnf.h"
 
 namespace {
 
