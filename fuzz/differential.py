@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
 """Differential run: two sepnf binaries must answer every input alike.
 
-Random formulas (native syntax, every spelling, nested chains of every shape,
-constants, long flat lists, long lists of small formulas over constants, a few
-syntax errors; with --common also the common syntax) go through both binaries
-under random option sets and verbosities.
+The cases come from the random formula generator of the tests
+(tests/random_formulas.h), through build/tests/sepnf_formulas: formulas with
+every spelling of every operator of the operator table, past-time ones in
+half the cases, nested chains of every shape, constants, long flat lists,
+long lists of small formulas over constants and a few syntax errors, in the
+native syntax (with --common in every syntax of the syntax table), each
+under an option set drawn from the table of options with a verbosity; under
+-finite weak next is among the operators. For an OLD build from before an
+operator or option, --no-past leaves out the past-time operators and
+--without OPTION an option (weak next goes with -finite).
 Standard output (pointers in traces normalised), standard error, the exit
 status and the clause-set file must be byte for byte the same.
 
   fuzz/differential.py OLD NEW [--count N] [--seed S] [--flags '-simp -ple']
                                [--common] [--jobs J] [--keep DIR] [--lists K]
+                               [--no-past] [--without OPTION]...
+                               [--generator PATH]
 
 A difference prints the formula, the options and the first differing part,
 and the exit status is 1. Extra flags given with --flags are added to every
 run (for example a new option that must not change the output when off).
+The summary counts the formulas with past-time operators and those under
+-finite.
 
 With --lists K the formulas go to NEW in lists of K lines ("-F", "-j" 1 or
 2), each list under one option set and syntax. A list that writes its clause
@@ -29,6 +39,7 @@ under (every list runs under one, higher, and a run whose output passes 64
 MiB is not compared).
 """
 import argparse
+import json
 import os
 import random
 import re
@@ -37,110 +48,26 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-NAMES = ["p", "q", "r", "s", "a", "b", "P", "x1", "long_name_2"]
-UNARY = [["!", "~", "-", "not", "neg"], ["O", "next"], ["[]", "always"], ["<>", "sometime"]]
-BINARY = [["&", "^", "and"], ["|", "+", "v", "or"], ["->", "=>", "implies"],
-          ["<->", "<=>", "iff"], ["<-", "<=", "onlyif"], ["U", "until"], ["W", "unless"]]
-C_UNARY = ["!", "X", "F", "G"]
-C_BINARY = ["&", "|", "->", "<->", "^", "U", "W", "R", "M"]
-
-COPYING = {"<->", "<=>", "iff", "^", "U", "until", "W", "unless", "R", "M"}
-OPTIONS = ["-simp", "-ple", "-prenex", "-aprenex", "-isnf", "-define", "-reuse_renaming",
-           "-strong_renaming", "-ppi_only", "-time_stamp"]
+HERE = os.path.dirname(os.path.abspath(__file__))
 POINTER = re.compile(rb"0x[0-9a-f]+")
 TIME = re.compile(rb"\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}")
 
 
-class Gen:
-    def __init__(self, rng, common):
-        self.r = rng
-        self.common = common
-        self.seen = []
-
-    def atom(self):
-        r = self.r
-        if r.random() < 0.1:
-            return r.choice(["true", "false"])
-        return r.choice(NAMES if not self.common else ["p", "q", "r", "a", "b", "c"])
-
-    def unary(self):
-        return self.r.choice(C_UNARY) if self.common else self.r.choice(self.r.choice(UNARY))
-
-    def binary(self):
-        return self.r.choice(C_BINARY) if self.common else self.r.choice(self.r.choice(BINARY))
-
-    def chain(self, depth):
-        """A nested chain: right or left nested, of one operator or two
-        alternating, possibly under double negations or temporal prefixes."""
-        r = self.r
-        ops = [self.binary() for _ in range(r.randint(1, 2))]
-        # Double implications, xor and the untils copy operands in some
-        # rules, so their chains stay short enough to translate.
-        copying = any(op in COPYING for op in ops)
-        n = r.randint(2, 8 if copying else 40)
-        prefix = r.choice(["", "", "!!", self.unary(), self.unary() + " " + self.unary()])
-        right = r.random() < 0.6
-        text = self.formula(depth - 1)
-        for i in range(n):
-            operand = self.formula(max(0, depth - 2)) if r.random() < 0.3 else self.atom()
-            op = ops[i % len(ops)]
-            inner = "(%s)" % text
-            if prefix:
-                inner = "%s %s" % (prefix, inner)
-            text = "%s %s %s" % (operand, op, inner) if right else "%s %s %s" % (inner, op, operand)
-        return text
-
-    def flat(self, depth):
-        r = self.r
-        op = r.choice(["&", "|"])
-        parts = [self.formula(max(0, depth - 2)) if r.random() < 0.3 else self.atom()
-                 for _ in range(r.randint(3, 60))]
-        return (" %s " % op).join("(%s)" % p for p in parts)
-
-    def constant_list(self):
-        """A long flat list of small formulas over constants, some repeated:
-        constant propagation rewrites many operands of one long list, into
-        constants and into other formulas."""
-        r = self.r
-        small = (["G(%s | false)", "(true -> X %s)", "(%s & true)", "F(%s | false)", "(false W %s)",
-                  "(%s U true)", "(true U %s)", "(%s W false)", "!(%s -> false)", "%s"]
-                 if self.common else
-                 ["[](%s | false)", "(true -> O %s)", "(%s & true)", "<>(%s | false)", "(false W %s)",
-                  "(%s U true)", "(true U %s)", "(%s W false)", "!(%s -> false)", "%s"])
-        parts = []
-        for _ in range(r.randint(16, 80)):
-            if parts and r.random() < 0.1:
-                parts.append(r.choice(parts))
-            else:
-                parts.append(r.choice(small) % self.atom())
-        return (" %s " % r.choice(["&", "|"])).join(parts)
-
-    def formula(self, depth):
-        r = self.r
-        if depth <= 0 or r.random() < 0.15:
-            return self.atom()
-        if self.seen and r.random() < 0.12:
-            return r.choice(self.seen)
-        shape = r.random()
-        if shape < 0.06 and depth > 2:
-            text = self.chain(depth)
-        elif shape < 0.10:
-            text = self.flat(depth)
-        elif shape < 0.12:
-            text = self.constant_list()
-        elif shape < 0.42:
-            text = "%s (%s)" % (self.unary(), self.formula(depth - 1))
-        else:
-            text = "(%s) %s (%s)" % (self.formula(depth - 1), self.binary(), self.formula(depth - 1))
-        self.seen.append(text)
-        return text
-
-    def input(self):
-        text = self.formula(self.r.randint(1, 6))
-        if self.r.random() < 0.04:
-            pos = self.r.randint(0, len(text))
-            text = text[:pos] + self.r.choice([")", "(", "&", "@", "U"]) + text[pos:]
-        return text
+def draw_cases(args, count, lists=0):
+    """The generator's cases: (formulas, options, formulas with past-time
+    operators)."""
+    command = [args.generator, "--seed", str(args.seed), "--count", str(count)]
+    command += ["--every-syntax"] if args.common else []
+    command += ["--no-past"] if args.no_past else []
+    command += ["--lists", str(lists)] if lists else []
+    for option in args.without:
+        command += ["--without", option]
+    try:
+        lines = subprocess.run(command, capture_output=True, check=True).stdout.splitlines()
+    except FileNotFoundError:
+        sys.exit("no generator %s: build the tests first (./build.sh --everything)" % args.generator)
+    return [(case["formulas"], case["options"] + args.flags.split(), case["past"])
+            for case in map(json.loads, lines)]
 
 
 def run(binary, text, flags, workdir):
@@ -262,33 +189,25 @@ def check_list(args, case):
         return (lines, flags, diff, [int(status) for status in failed])
 
 
-def list_cases(args, rng):
+def list_cases(drawn, rng):
+    """The generator's lists, each with what the run adds: now and then a
+    formula that exhausts a lower limit in place of a line, outputs that
+    fail, standard output or files, and the number of jobs."""
     cases = []
-    for _ in range(max(1, args.count // args.lists)):
-        common = args.common and rng.random() < 0.5
-        lines = [Gen(rng, common).input() for _ in range(args.lists)]
+    for lines, flags, _ in drawn:
+        lines = list(lines)
         limit = 0
         if rng.random() < 0.1:
             limit = LIMIT
             lines[rng.randrange(len(lines))] = BOMB
-        cases.append((lines, draw_flags(rng, args, common), {}, limit, rng.random() < 0.3,
-                      rng.choice([1, 2])))
-        if not cases[-1][4]:
+        to_stdout = rng.random() < 0.3
+        blocked = {}
+        if not to_stdout:
             for number in range(1, len(lines) + 1):
                 if rng.random() < 0.03:
-                    cases[-1][2][number] = rng.choice(["folder", "full"])
+                    blocked[number] = rng.choice(["folder", "full"])
+        cases.append((lines, flags, blocked, limit, to_stdout, rng.choice([1, 2])))
     return cases
-
-
-def draw_flags(rng, args, common):
-    flags = [o for o in OPTIONS if rng.random() < (0.05 if o in ("-ppi_only", "-time_stamp") else 0.3)]
-    if "-reuse_renaming" in flags and "-strong_renaming" in flags:
-        flags.remove(rng.choice(["-reuse_renaming", "-strong_renaming"]))
-    rng.shuffle(flags)
-    flags += ["-v", str(rng.choice([0, 0, 1, 1, 2, 3, 4, 5, 6]))]
-    if common:
-        flags += ["-syntax", "common"]
-    return flags + args.flags.split()
 
 
 def first_difference(a, b):
@@ -303,6 +222,18 @@ def first_difference(a, b):
     return None
 
 
+def coverage(cases):
+    """How many of the formulas hold a past-time operator and run under
+    -finite, as a line of the summary."""
+    formulas = sum(len(case[0]) for case in cases)
+    past = sum(case[2] for case in cases)
+    finite = sum(len(case[0]) for case in cases if "-finite" in case[1])
+
+    def share(n):
+        return "%d (%.1f%%)" % (n, 100.0 * n / max(1, formulas))
+    return "formulas with past-time operators: %s, under -finite: %s" % (share(past), share(finite))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("old")
@@ -310,24 +241,26 @@ def main():
     ap.add_argument("--count", type=int, default=1000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--flags", default="")
-    ap.add_argument("--common", action="store_true", help="half the formulas in the common syntax")
+    ap.add_argument("--common", action="store_true",
+                    help="formulas in every syntax of the table, not the default one alone")
+    ap.add_argument("--no-past", action="store_true",
+                    help="no past-time operators, for an OLD build from before them")
+    ap.add_argument("--without", action="append", default=[], metavar="OPTION",
+                    help="never draw the option, for an OLD build without it (repeatable)")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep", help="folder for the inputs that differ")
     ap.add_argument("--lists", type=int, default=0, help="formulas per list (see above)")
+    ap.add_argument("--generator", default=os.path.join(HERE, "..", "build", "tests", "sepnf_formulas"),
+                    help="the program that draws the cases (default: build/tests/sepnf_formulas)")
     args = ap.parse_args()
 
-    rng = random.Random(args.seed)
     args.old, args.new = os.path.abspath(args.old), os.path.abspath(args.new)
     if args.lists:
-        return main_lists(args, rng)
-    cases = []
-    for _ in range(args.count):
-        common = args.common and rng.random() < 0.5
-        text = Gen(rng, common).input()
-        cases.append((text, draw_flags(rng, args, common)))
+        return main_lists(args, random.Random(args.seed))
+    cases = draw_cases(args, args.count)
 
     def check(case):
-        text, flags = case
+        (text,), flags, _ = case
         with tempfile.TemporaryDirectory() as d:
             try:
                 a = run(args.old, text, flags, d)
@@ -357,11 +290,13 @@ def main():
                         f.write(text)
     print("%d formulas, %d differences, %d not compared for a timeout (seed %d)" %
           (len(cases), failures, timeouts, args.seed))
+    print(coverage(cases))
     sys.exit(1 if failures else 0)
 
 
 def main_lists(args, rng):
-    cases = list_cases(args, rng)
+    drawn = draw_cases(args, max(1, args.count // args.lists), args.lists)
+    cases = list_cases(drawn, rng)
     failures = 0
     timeouts = 0
     statuses = {}
@@ -385,6 +320,7 @@ def main_lists(args, rng):
           (len(cases), args.lists, failures, timeouts, args.seed))
     print("failed formulas by status: %s" %
           ", ".join("%d: %d" % item for item in sorted(statuses.items())))
+    print(coverage(drawn))
     sys.exit(1 if failures else 0)
 
 

@@ -185,50 +185,50 @@ static bool unless_of_always(const tree *node) {
 // Applied before the operand is simplified.
 static constexpr simp_rule not_rules[] = {
     // ¬¬φ = φ
-    {double_negation, drop_double_negation},
+    {"double negation", double_negation, drop_double_negation},
     // ¬⊤ = ⊥, ¬⊥ = ⊤
-    {negated_constant, negate_constant},
+    {"negated constant", negated_constant, negate_constant},
 };
 static constexpr simp_rule imply_rules[] = {
     // φ → φ = ⊤
-    {implies_itself, to_truth},
+    {"implication of itself", implies_itself, to_truth},
 };
 // Applied before the operand is simplified.
 static constexpr simp_rule next_rules[] = {
     // ○□φ = □○φ
-    {next_of_always, swap_next_always},
+    {"next of always", next_of_always, swap_next_always},
 };
 static constexpr simp_rule always_rules[] = {
     // □□φ = □φ
-    {always_always, operand_takes_place},
+    {"always of always", always_always, operand_takes_place},
     // □◇□φ = ◇□φ
-    {always_sometime_always, operand_takes_place},
+    {"always sometime always", always_sometime_always, operand_takes_place},
     // □(φ W ψ) = □(φ ∨ ψ)
-    {always_unless, unless_to_or},
+    {"always of unless", always_unless, unless_to_or},
 };
 static constexpr simp_rule sometime_rules[] = {
     // ◇◇φ = ◇φ
-    {sometime_sometime, operand_takes_place},
+    {"sometime of sometime", sometime_sometime, operand_takes_place},
     // ◇□◇φ = □◇φ
-    {sometime_always_sometime, operand_takes_place},
+    {"sometime always sometime", sometime_always_sometime, operand_takes_place},
     // ◇(φ U ψ) = ◇◇ψ
-    {sometime_until, operand_to_unary_of_right<TSOMETIME>},
+    {"sometime of until", sometime_until, operand_to_unary_of_right<TSOMETIME>},
 };
 static constexpr simp_rule until_rules[] = {
     // φ U φ = φ
-    {same_operands, right_takes_place},
+    {"until of equals", same_operands, right_takes_place},
     // φ U ◇ψ = ◇ψ
-    {until_sometime, right_takes_place},
+    {"until of sometime", until_sometime, right_takes_place},
     // φ U ¬φ = ◇¬φ, ¬ψ U ψ = ◇ψ
-    {complementary_operands, to_unary_of_right<TSOMETIME>},
+    {"until of complements", complementary_operands, to_unary_of_right<TSOMETIME>},
 };
 static constexpr simp_rule unless_rules[] = {
     // φ W φ = φ
-    {same_operands, right_takes_place},
+    {"unless of equals", same_operands, right_takes_place},
     // φ W ¬φ = ⊤, ¬ψ W ψ = ⊤
-    {complementary_operands, to_truth},
+    {"unless of complements", complementary_operands, to_truth},
     // □φ W ψ = □φ ∨ ψ
-    {unless_of_always, unless_to_or_node},
+    {"unless of always", unless_of_always, unless_to_or_node},
 };
 
 // The past operators mirror the future ones over the finite past: H and O
@@ -244,33 +244,33 @@ static bool historically_once_historically(const tree *node) { return operand_is
 
 static constexpr simp_rule once_rules[] = {
     // OOφ = Oφ
-    {once_once, operand_takes_place},
+    {"once of once", once_once, operand_takes_place},
     // OHOφ = HOφ
-    {once_historically_once, operand_takes_place},
+    {"once historically once", once_historically_once, operand_takes_place},
     // O(φ S ψ) = OOψ
-    {once_since, operand_to_unary_of_right<TONCE>},
+    {"once of since", once_since, operand_to_unary_of_right<TONCE>},
 };
 static constexpr simp_rule historically_rules[] = {
     // HHφ = Hφ
-    {historically_historically, operand_takes_place},
+    {"historically of historically", historically_historically, operand_takes_place},
     // HOHφ = OHφ
-    {historically_once_historically, operand_takes_place},
+    {"historically once historically", historically_once_historically, operand_takes_place},
 };
 static constexpr simp_rule since_rules[] = {
     // φ S φ = φ
-    {same_operands, right_takes_place},
+    {"since of equals", same_operands, right_takes_place},
     // φ S Oψ = Oψ
-    {since_once, right_takes_place},
+    {"since of once", since_once, right_takes_place},
     // φ S ¬φ = O¬φ, ¬ψ S ψ = Oψ
-    {complementary_operands, to_unary_of_right<TONCE>},
+    {"since of complements", complementary_operands, to_unary_of_right<TONCE>},
 };
 static constexpr simp_rule triggered_rules[] = {
     // φ T φ = φ
-    {same_operands, right_takes_place},
+    {"triggered of equals", same_operands, right_takes_place},
     // φ T Hψ = Hψ
-    {triggered_historically, right_takes_place},
+    {"triggered of historically", triggered_historically, right_takes_place},
     // φ T ¬φ = H¬φ, ¬ψ T ψ = Hψ
-    {complementary_operands, to_unary_of_right<THISTORICALLY>},
+    {"triggered of complements", complementary_operands, to_unary_of_right<THISTORICALLY>},
 };
 
 // The row of the first rule of `rules` that applies to the node, or the

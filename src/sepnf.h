@@ -980,8 +980,11 @@ tree *get_simp(tree *node, int polarity);
 tree *simplify_round(tree *root);
 // A simplification rule at one node: `applies` says whether it rewrites the
 // node as it stands, `apply` rewrites it and returns true when the node needs
-// another pass. Each operator has a table of them, tried in order.
+// another pass. Each operator has a table of them, tried in order. `name`
+// is the law's short name, which no other rule has; the tests know the rule
+// by it.
 struct simp_rule {
+  const char *name;
   bool (*applies)(const tree *node);
   bool (*apply)(tree *node);
 };

@@ -12,32 +12,6 @@
 
 namespace {
 
-// Parses a formula as the reader builds it (no linearisation).
-tree *parsed(const std::string &text) {
-  tree *t = parse_formula(text);
-  EXPECT_EQ(numerrors, 0u) << text;
-  return t;
-}
-
-tree *constant(uint32_t index) {
-  tree *node = create_tree(CONSTANT, nullptr, nullptr, nullptr);
-  node->index = index;
-  return node;
-}
-
-tree *prop(uint32_t index) {
-  tree *node = create_tree(PROPOSITION, nullptr, nullptr, nullptr);
-  node->index = index;
-  return node;
-}
-
-tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
-
-tree *disjunction(const std::vector<tree *> &formulas) {
-  return create_tree(TOR, nullptr, nullptr, list_of(formulas));
-}
-
-
 std::vector<std::string> texts_of(formulalist *list) {
   std::vector<std::string> result;
   for (; list; list = list->next) result.push_back(formula_text(list->formula));
@@ -67,7 +41,7 @@ class Shapes : public RunStateTestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, TestsAgreeWithTheClauseForms) {
   const ShapeCase &c = GetParam();
-  tree *t = parsed(c.formula);
+  tree *t = parse_formula(c.formula);
   EXPECT_EQ(is_literal(t), c.literal);
   EXPECT_EQ(is_next_literal(t), c.next_literal);
   EXPECT_EQ(is_sometime_clause(t), c.sometime);
@@ -96,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"[] ((a U b) -> p)", 0, 0, 0, 0, 1}, ShapeCase{"[] (p | q)", 0, 0, 0, 0, 0}));
 
 TEST_F(ShapesByHand, NestedAndEmptyDisjunctions) {
-  tree *nested = disjunction({prop(3), disjunction({prop(4), prop(5)})});
+  tree *nested = list_node(TOR, {prop(3), list_node(TOR, {prop(4), prop(5)})});
   EXPECT_EQ(is_disjunction_literal_next(nested), 0);
-  tree *empty = create_tree(TOR, nullptr, nullptr, nullptr);
+  tree *empty = unary(TOR, nullptr);
   EXPECT_EQ(is_disjunction_literal_next(empty), 1);
   EXPECT_EQ(in_form(empty), 1);
   release_tree(nested);
@@ -117,7 +91,7 @@ TEST_F(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
   };
   for (const auto &c : cases) {
     reset_run_state();
-    tree *t = parsed(c.formula);
+    tree *t = parse_formula(c.formula);
     testing::internal::CaptureStdout();
     EXPECT_EQ(check_clause(t), c.result) << c.formula;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.formula;
@@ -128,7 +102,7 @@ TEST_F(CheckClause, ReportsWhatIsNotAnAlwaysImplication) {
 // ---------------------------------------------------------------- building
 
 TEST_F(CreateClause, CopiesAndRegistersBothSides) {
-  tree *t = parsed("a & b");
+  tree *t = parse_formula("a & b");
   tree *a = t->operands->formula;
   tree *b = t->operands->next->formula;
   a->polarity = b->polarity = 1;
@@ -200,7 +174,7 @@ TEST_F(RemoveConstantsClause, KeepsTruthOrDropsFalsity) {
 // ---------------------------------------------------------------- hash
 
 TEST_F(FullHash, RecomputesEveryOperatorNodeFromTheLeavesUp) {
-  tree *t = parsed("[] (a -> O (b | ~c)) & (a U b)");
+  tree *t = parse_formula("[] (a -> O (b | ~c)) & (a U b)");
   tree *u = copy_tree(t, 0);
   // Spoil every stored hash of the copy; the leaves keep their indexes.
   std::vector<tree *> stack = {u};
@@ -234,7 +208,7 @@ tree *pending_formula(tree *antecedent, tree *consequent) {
 }
 
 TEST_F(SnfList, ReportsAndDropsWhatItCannotTranslate) {
-  tree *names = parsed("p & q");
+  tree *names = parse_formula("p & q");
   insert_pnew_node(numprops);
   numtemp = numprops + 1;
   tree *emitted_as_is = pending_formula(prop(5), unary(TNOT, create_tree(TAND, nullptr, nullptr,
@@ -244,7 +218,7 @@ TEST_F(SnfList, ReportsAndDropsWhatItCannotTranslate) {
   std::vector<tree *> dropped = {
       unary(TSOMETIME, prop(3)),
       pending_formula(prop(5), create_tree(TIMPLY, prop(3), prop(4), nullptr)),
-      unary(TALWAYS, disjunction({prop(3), prop(4)})),
+      unary(TALWAYS, list_node(TOR, {prop(3), prop(4)})),
   };
   formulalist *list = list_of({dropped[0], dropped[1], dropped[2], emitted_as_is});
   testing::internal::CaptureStdout();
@@ -267,7 +241,7 @@ TEST_F(SnfList, ReportsAndDropsWhatItCannotTranslate) {
 TEST_F(Snf, ConstantInputsNeedOnlyTheStartProposition) {
   for (uint32_t value : {0u, 1u}) {
     reset_run_state();
-    tree *t = parsed(value == 0 ? "true" : "false");
+    tree *t = parse_formula(value == 0 ? "true" : "false");
     numtemp = numprops + 1;
     tree *result = get_snf(t);
     EXPECT_EQ(numtemp, numprops + 1);

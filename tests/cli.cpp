@@ -120,6 +120,34 @@ void expect_run(const CliResult &result, const CliExpected &expected, const char
   }
 }
 
+CliCase writes_clause_set(const std::string &name, const std::string &formula,
+                          const std::vector<std::string> &options, const std::string &file,
+                          const std::string &out) {
+  CliCase c{name, {{"-f", formula, "-o", "@out"}}, {.out = out, .file_exists = true, .file = file}};
+  c.run.args.insert(c.run.args.end(), options.begin(), options.end());
+  return c;
+}
+
+CliCase reads_formula(const std::string &syntax, const std::string &input, const std::string &err) {
+  CliCase c{"", {{"-ppi_only"}, input}, {.err = err, .status = err.empty() ? 0 : 3}};
+  if (!syntax.empty()) c.run.args.insert(c.run.args.begin(), {"-syntax", syntax});
+  return c;
+}
+
+void expect_case(const CliCase &c, const char *file, int line) {
+  expect_run(run_cli(c.run), c.expected, file, line);
+}
+
+void PrintTo(const CliCase &c, std::ostream *os) {
+  if (!c.name.empty()) {
+    *os << c.name;
+    return;
+  }
+  for (const std::string &arg : c.run.args)
+    *os << (arg.size() > 60 ? arg.substr(0, 60) + "..." : arg) << ' ';
+  if (!c.run.stdin_text.empty()) *os << "< " << c.run.stdin_text;
+}
+
 std::string normalise_pointers(const std::string &text) {
   static const std::regex pointer("0x[0-9a-fA-F]+|\\(nil\\)");
   return std::regex_replace(text, pointer, "PTR");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
@@ -57,28 +58,25 @@ INSTANTIATE_TEST_SUITE_P(
         SamePair{"p & true", "p & true"}, SamePair{"p & True", "p & true"},
         SamePair{"p & TRUE", "p & true"}, SamePair{"p & 1", "p & true"},
         SamePair{"p | false", "p | false"}, SamePair{"p | False", "p | false"},
-        SamePair{"p | FALSE", "p | false"}, SamePair{"p | 0", "p | false"},
-        SamePair{"!p", "~p"}, SamePair{"~p", "~p"},
-        SamePair{"p & q", "p & q"}, SamePair{"p && q", "p & q"}, SamePair{"p /\\ q", "p & q"},
-        SamePair{"p | q", "p | q"}, SamePair{"p || q", "p | q"}, SamePair{"p \\/ q", "p | q"},
-        SamePair{"p -> q", "p -> q"}, SamePair{"p => q", "p -> q"},
-        SamePair{"p --> q", "p -> q"},
-        SamePair{"p <-> q", "p <-> q"}, SamePair{"p <=> q", "p <-> q"},
-        SamePair{"p <--> q", "p <-> q"},
-        SamePair{"p ^ q", "~(p <-> q)"}, SamePair{"p xor q", "~(p <-> q)"},
-        SamePair{"X p", "O p"}, SamePair{"F p", "<> p"}, SamePair{"<> p", "<> p"},
-        SamePair{"G p", "[] p"}, SamePair{"[] p", "[] p"},
-        SamePair{"p U q", "p U q"}, SamePair{"p W q", "p W q"},
+        SamePair{"p | FALSE", "p | false"}, SamePair{"p | 0", "p | false"}, SamePair{"!p", "~p"},
+        SamePair{"~p", "~p"}, SamePair{"p & q", "p & q"}, SamePair{"p && q", "p & q"},
+        SamePair{"p /\\ q", "p & q"}, SamePair{"p | q", "p | q"}, SamePair{"p || q", "p | q"},
+        SamePair{"p \\/ q", "p | q"}, SamePair{"p -> q", "p -> q"}, SamePair{"p => q", "p -> q"},
+        SamePair{"p --> q", "p -> q"}, SamePair{"p <-> q", "p <-> q"},
+        SamePair{"p <=> q", "p <-> q"}, SamePair{"p <--> q", "p <-> q"},
+        SamePair{"p ^ q", "~(p <-> q)"}, SamePair{"p xor q", "~(p <-> q)"}, SamePair{"X p", "O p"},
+        SamePair{"F p", "<> p"}, SamePair{"<> p", "<> p"}, SamePair{"G p", "[] p"},
+        SamePair{"[] p", "[] p"}, SamePair{"p U q", "p U q"}, SamePair{"p W q", "p W q"},
         SamePair{"(p | q) & (p R q)", "(p | q) & (q W (p & q))"},
         SamePair{"(p | q) & (p V q)", "(p | q) & (q W (p & q))"},
-        SamePair{"(p | q) & (p M q)", "(p | q) & (q U (p & q))"},
-        SamePair{"((p)) & (q)", "p & q"},
-        SamePair{"G(a -> F b)", "[](a -> <> b)"},
-        SamePair{"Y p", "yesterday p"}, SamePair{"Z p", "wyesterday p"},
-        SamePair{"p S q", "p since q"}, SamePair{"p T q", "p triggered q"},
-        SamePair{"O p", "once p"}, SamePair{"H p", "historically p"},
-        SamePair{"G(r -> Y O q) & H(q S !r)", "[](r -> yesterday once q) & historically(q since ~r)"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        SamePair{"(p | q) & (p M q)", "(p | q) & (q U (p & q))"}, SamePair{"((p)) & (q)", "p & q"},
+        SamePair{"G(a -> F b)", "[](a -> <> b)"}, SamePair{"Y p", "yesterday p"},
+        SamePair{"Z p", "wyesterday p"}, SamePair{"p S q", "p since q"},
+        SamePair{"p T q", "p triggered q"}, SamePair{"O p", "once p"},
+        SamePair{"H p", "historically p"},
+        SamePair{"G(r -> Y O q) & H(q S !r)",
+                 "[](r -> yesterday once q) & historically(q since ~r)"}),
+    case_name);
 
 // Names keep to first appearance, chains of one operator are one node with
 // its operands sorted, whatever the brackets, and a copied operand counts
@@ -92,34 +90,32 @@ INSTANTIATE_TEST_SUITE_P(
         SamePair{"(a | b | c) & ((a & b) R (c & true))",
                  "(a | b | c) & ((c & true) W (a & b & c & true))"},
         SamePair{"(a | b) & (a M (b | F a))", "(a | b) & ((b | <> a) U (a & (b | <> a)))"},
-        SamePair{"(a | b) & (a R X (b ^ a))",
-                 "(a | b) & (O ~(b <-> a) W (a & O ~(b <-> a)))"},
+        SamePair{"(a | b) & (a R X (b ^ a))", "(a | b) & (O ~(b <-> a) W (a & O ~(b <-> a)))"},
         SamePair{"\"xor\" & \"p_1\" & \"q\"", "xor & p_1 & q"},
         SamePair{"\"true\" U (\"false\" | q)", "true U (false | q)"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    case_name);
 
 // A word that begins with capitals F, G, X is those operators in front of
 // the rest of the word; a name in quotes is always a name.
 INSTANTIATE_TEST_SUITE_P(
     OperatorWords, SameAsNative,
-    ::testing::Values(
-        SamePair{"GFa", "[]<>a"}, SamePair{"XXp", "O O p"}, SamePair{"GF(a)", "[]<>(a)"},
-        SamePair{"Foo", "<> oo"}, SamePair{"FGXp_1", "<>[]O p_1"},
-        SamePair{"GFa & FGb -> GFc", "[]<>a & <>[]b -> []<>c"},
-        SamePair{"Xtrue | XFALSE | FFalse", "O true | O false | <> false"},
-        SamePair{"\"oo\" & Foo", "oo & <> oo"},
-        // The rest of the word is a word of its own, a past operator too.
-        SamePair{"XH p", "O historically p"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(SamePair{"GFa", "[]<>a"}, SamePair{"XXp", "O O p"},
+                      SamePair{"GF(a)", "[]<>(a)"}, SamePair{"Foo", "<> oo"},
+                      SamePair{"FGXp_1", "<>[]O p_1"},
+                      SamePair{"GFa & FGb -> GFc", "[]<>a & <>[]b -> []<>c"},
+                      SamePair{"Xtrue | XFALSE | FFalse", "O true | O false | <> false"},
+                      SamePair{"\"oo\" & Foo", "oo & <> oo"},
+                      // The rest of the word is a word of its own, a past operator too.
+                      SamePair{"XH p", "O historically p"}),
+    case_name);
 
 // Comments, line ends, blanks and a final stop.
-INSTANTIATE_TEST_SUITE_P(
-    Layout, SameAsNative,
-    ::testing::Values(
-        SamePair{"p.", "p"}, SamePair{"p U q;", "p U q"}, SamePair{"p ; # done", "p"},
-        SamePair{"# a comment\np & # another\r\nq", "p & q"},
-        SamePair{"p\r&\tq\v|\fr\r\n", "(p & q) | r"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Layout, SameAsNative,
+                         ::testing::Values(SamePair{"p.", "p"}, SamePair{"p U q;", "p U q"},
+                                           SamePair{"p ; # done", "p"},
+                                           SamePair{"# a comment\np & # another\r\nq", "p & q"},
+                                           SamePair{"p\r&\tq\v|\fr\r\n", "(p & q) | r"}),
+                         case_name);
 
 // ---------------------------------------------------------------------------
 // Precedence: every pair of binary operators in both orders, and every prefix
@@ -170,7 +166,7 @@ std::vector<SamePair> precedence_pairs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Precedence, SameAsNative, ::testing::ValuesIn(precedence_pairs()),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+                         case_name);
 
 // ---------------------------------------------------------------------------
 // Case is kept: a and A are two propositions, written as they were read. A
@@ -189,15 +185,13 @@ TEST(CommonSyntax, KeepsTheCaseOfNames) {
 }
 
 // Weak next, read over finite traces only, in both syntaxes; without
-// -finite it is an error in the common syntax too.
+// -finite it is an error in the common syntax too (see the errors below).
 TEST(CommonSyntax, WeakNextOverFiniteTraces) {
   const CliResult common =
       run_cli(CliRun{{"-syntax", "common", "-finite", "-f", "wX p & X q", "-o", "@out"}, "", ""});
   const CliResult native = run_cli(CliRun{{"-finite", "-f", "wnext p & O q", "-o", "@out"}, "", ""});
   EXPECT_EQ(common.status, 0);
   EXPECT_EQ(common.file, native.file);
-  expect_run(run_cli(CliRun{{"-syntax", "common", "-f", "G wX p"}, "", ""}),
-             {.out = "", .err = "\n Error: weak next needs -finite, line 1, column 7\n", .status = 3});
 }
 
 // Only the one-letter words Y, Z, S, T, O and H are the past operators: in
@@ -215,129 +209,104 @@ TEST(CommonSyntax, PastOperatorsAreWholeWordsOnly) {
 // ---------------------------------------------------------------------------
 // Syntax errors and unexpected characters, in the native reader's forms.
 
-struct ErrorRun {
-  std::string input;
-  std::string err;
-};
+class CommonErrors : public CliCaseTest {};
 
-void PrintTo(const ErrorRun &c, std::ostream *os) { *os << c.input; }
-
-class CommonErrors : public ::testing::TestWithParam<ErrorRun> {};
-
-TEST_P(CommonErrors, ExactStreams) {
-  const ErrorRun &c = GetParam();
-  expect_run(run_cli(CliRun{{"-syntax", "common", "-ppi_only"}, c.input, ""}),
-             {.out = "", .err = c.err, .status = 3});
-}
-
-std::string error(const std::string &message, int line, int column) {
-  return "\n Error: syntax error, " + message + ", line " + std::to_string(line) + ", column " +
-         std::to_string(column) + "\n";
-}
-
-std::string unexpected(const std::string &shown, int line, int column) {
-  return error("unexpected character '" + shown + "'", line, column);
-}
+TEST_P(CommonErrors, ExactStreams) { expect_case(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, CommonErrors,
     ::testing::Values(
-        ErrorRun{"", error("unexpected $end", 1, 1)},
-        ErrorRun{"# only a comment", error("unexpected $end", 1, 17)},
-        ErrorRun{"a b", error("unexpected NAME, expecting $end", 1, 4)},
-        ErrorRun{"a &", error("unexpected $end", 1, 4)},
-        ErrorRun{"(a", error("unexpected $end", 1, 3)},
-        ErrorRun{"a)", error("unexpected RIGHT_BRACKET, expecting $end", 1, 3)},
-        ErrorRun{"a && || b", error("unexpected TOR", 1, 8)},
-        ErrorRun{"p. q", error("unexpected NAME, expecting $end", 1, 5)},
-        ErrorRun{"p;;", error("unexpected TSTOP, expecting $end", 1, 4)},
-        ErrorRun{".", error("unexpected TSTOP", 1, 2)},
-        ErrorRun{"p U", error("unexpected $end", 1, 4)},
-        ErrorRun{"XU p", error("unexpected TUNTIL", 1, 3)},
-        ErrorRun{"GFxor", error("unexpected TXOR", 1, 6)},
-        ErrorRun{"p R M q", error("unexpected TSTRONG_RELEASE", 1, 6)},
-        ErrorRun{"p V W q", error("unexpected TUNLESS", 1, 6)},
-        ErrorRun{"! -> p", error("unexpected TIMPLY", 1, 5)},
-        ErrorRun{"p <=> <--> q", error("unexpected TIFF", 1, 11)},
-        ErrorRun{"F ^ p", error("unexpected TXOR", 1, 4)},
-        ErrorRun{"G [] & p", error("unexpected TAND", 1, 7)},
-        ErrorRun{"10", error("unexpected FALSE, expecting $end", 1, 3)},
-        ErrorRun{"true 1", error("unexpected TRUE, expecting $end", 1, 7)},
-        ErrorRun{"p &\r\n\tq q", error("unexpected NAME, expecting $end", 2, 5)},
-        ErrorRun{"p &\r\r\n\n\tq q", error("unexpected NAME, expecting $end", 4, 5)},
-        ErrorRun{"p & # c\r\n# d\n", error("unexpected $end", 3, 1)}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        reads_formula("common", "", syntax_error("unexpected $end", 1, 1)),
+        reads_formula("common", "# only a comment", syntax_error("unexpected $end", 1, 17)),
+        reads_formula("common", "a b", NAME_ERROR),
+        reads_formula("common", "a &", syntax_error("unexpected $end", 1, 4)),
+        reads_formula("common", "(a", syntax_error("unexpected $end", 1, 3)),
+        reads_formula("common", "a)",
+                      syntax_error("unexpected RIGHT_BRACKET, expecting $end", 1, 3)),
+        reads_formula("common", "a && || b", syntax_error("unexpected TOR", 1, 8)),
+        reads_formula("common", "p. q", syntax_error("unexpected NAME, expecting $end", 1, 5)),
+        reads_formula("common", "p;;", syntax_error("unexpected TSTOP, expecting $end", 1, 4)),
+        reads_formula("common", ".", syntax_error("unexpected TSTOP", 1, 2)),
+        reads_formula("common", "p U", syntax_error("unexpected $end", 1, 4)),
+        reads_formula("common", "XU p", syntax_error("unexpected TUNTIL", 1, 3)),
+        reads_formula("common", "GFxor", syntax_error("unexpected TXOR", 1, 6)),
+        reads_formula("common", "p R M q", syntax_error("unexpected TSTRONG_RELEASE", 1, 6)),
+        reads_formula("common", "p V W q", syntax_error("unexpected TUNLESS", 1, 6)),
+        reads_formula("common", "! -> p", syntax_error("unexpected TIMPLY", 1, 5)),
+        reads_formula("common", "p <=> <--> q", syntax_error("unexpected TIFF", 1, 11)),
+        reads_formula("common", "F ^ p", syntax_error("unexpected TXOR", 1, 4)),
+        reads_formula("common", "G [] & p", syntax_error("unexpected TAND", 1, 7)),
+        reads_formula("common", "10", syntax_error("unexpected FALSE, expecting $end", 1, 3)),
+        reads_formula("common", "true 1", syntax_error("unexpected TRUE, expecting $end", 1, 7)),
+        reads_formula("common", "p &\r\n\tq q",
+                      syntax_error("unexpected NAME, expecting $end", 2, 5)),
+        reads_formula("common", "p &\r\r\n\n\tq q",
+                      syntax_error("unexpected NAME, expecting $end", 4, 5)),
+        reads_formula("common", "p & # c\r\n# d\n", syntax_error("unexpected $end", 3, 1)),
+        reads_formula("common", "G wX p", weak_next_error(1, 7))),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     UnexpectedCharacters, CommonErrors,
     ::testing::Values(
-        ErrorRun{"[ p ]", unexpected("[", 1, 2)},
-        ErrorRun{"p - q", unexpected("-", 1, 4)},
-        ErrorRun{"p // c", unexpected("/", 1, 4)},
-        ErrorRun{"p % c", unexpected("%", 1, 4)},
-        ErrorRun{"p & $q", unexpected("$", 1, 6)},
-        ErrorRun{"p < q", unexpected("<", 1, 4)},
-        ErrorRun{"\"a b\"", unexpected("\"", 1, 2)},
-        ErrorRun{"\"1a\"", unexpected("\"", 1, 2)},
-        ErrorRun{"p & 2", unexpected("2", 1, 6)},
-        ErrorRun{"p,q", unexpected(",", 1, 3)},
-        ErrorRun{std::string("p \0 q", 5), unexpected("\\x00", 1, 4)},
-        ErrorRun{"p\x01", unexpected("\\x01", 1, 3)},
-        ErrorRun{"p \x7F", unexpected("\\x7F", 1, 4)},
-        ErrorRun{"a \xE2\x88\xA7 b", unexpected("\\xE2\\x88\\xA7", 1, 6)},
-        ErrorRun{"\xF0\x9D\x94\xBD", unexpected("\\xF0\\x9D\\x94\\xBD", 1, 5)},
-        ErrorRun{"p \x80\xFF", unexpected("\\x80", 1, 4)},
-        ErrorRun{"p &\r\nq \xFF", unexpected("\\xFF", 2, 4)}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        reads_formula("common", "[ p ]", unexpected_character("[", 1, 2)),
+        reads_formula("common", "p - q", unexpected_character("-", 1, 4)),
+        reads_formula("common", "p // c", unexpected_character("/", 1, 4)),
+        reads_formula("common", "p % c", unexpected_character("%", 1, 4)),
+        reads_formula("common", "p & $q", unexpected_character("$", 1, 6)),
+        reads_formula("common", "p < q", unexpected_character("<", 1, 4)),
+        reads_formula("common", "\"a b\"", unexpected_character("\"", 1, 2)),
+        reads_formula("common", "\"1a\"", unexpected_character("\"", 1, 2)),
+        reads_formula("common", "p & 2", unexpected_character("2", 1, 6)),
+        reads_formula("common", "p,q", unexpected_character(",", 1, 3)),
+        reads_formula("common", std::string("p \0 q", 5), unexpected_character("\\x00", 1, 4)),
+        reads_formula("common", "p\x01", unexpected_character("\\x01", 1, 3)),
+        reads_formula("common", "p \x7F", unexpected_character("\\x7F", 1, 4)),
+        reads_formula("common", "a \xE2\x88\xA7 b", unexpected_character("\\xE2\\x88\\xA7", 1, 6)),
+        reads_formula("common", "\xF0\x9D\x94\xBD",
+                      unexpected_character("\\xF0\\x9D\\x94\\xBD", 1, 5)),
+        reads_formula("common", "p \x80\xFF", unexpected_character("\\x80", 1, 4)),
+        reads_formula("common", "p &\r\nq \xFF", unexpected_character("\\xFF", 2, 4))),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // The option: its values, the last one counting, and every input source.
 
-struct OptionCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::string stdin_text;
-  std::string file_input;
-  std::string out;
-  std::string err;
-  int status;
-  std::string file;
-};
+class SyntaxOption : public CliCaseTest {};
 
-void PrintTo(const OptionCase &c, std::ostream *os) { *os << c.name; }
-
-class SyntaxOption : public ::testing::TestWithParam<OptionCase> {};
-
-TEST_P(SyntaxOption, ExactStreamsStatusAndFile) {
-  const OptionCase &c = GetParam();
-  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.file_input}),
-             {.out = c.out, .err = c.err, .status = c.status, .file = c.file});
-}
+TEST_P(SyntaxOption, ExactStreamsStatusAndFile) { expect_case(GetParam()); }
 
 const std::string NEXT_P = "and([always(or([not(nnv0),next(p)])),or([nnv0])]).";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyntaxOption,
     ::testing::Values(
-        OptionCase{"UnknownName", {"-syntax", "Common", "-f", "X p"}, "", "",
-                   "\n Unknown syntax: Common\n", "", 1, ""},
-        OptionCase{"MissingName", {"-f", "X p", "-syntax"}, "", "",
-                   "\n Option requires a value: -syntax\n", "", 1, ""},
-        OptionCase{"FromText", {"-syntax", "common", "-f", "X p", "-o", "@out"}, "", "", "", "", 0,
-                   NEXT_P},
-        OptionCase{"FromFile", {"-syntax", "common", "-i", "@in", "-o", "@out"}, "", "X p;\n", "",
-                   "", 0, NEXT_P},
-        OptionCase{"FromStandardInput", {"-syntax", "common", "-o", "@out"}, "# next\nX p", "", "",
-                   "", 0, NEXT_P},
-        OptionCase{"LastCommonWins", {"-syntax", "native", "-syntax", "common", "-f", "X p", "-o", "@out"},
-                   "", "", "", "", 0, NEXT_P},
-        OptionCase{"LastNativeWins", {"-syntax", "common", "-syntax", "native", "-f", "O p", "-o", "@out"},
-                   "", "", "", "", 0, NEXT_P},
-        OptionCase{"NativeIsTheDefault", {"-f", "X p", "-o", "@out"}, "", "", "",
-                   "\n Error: syntax error, unexpected NAME, expecting $end, line 1, column 4\n", 3, ""},
-        OptionCase{"ErrorInFile", {"-syntax", "common", "-i", "@in"}, "", "p &\n& q", "",
-                   "\n Error: syntax error, unexpected TAND, line 2, column 2\n", 3, ""}),
-    [](const auto &info) { return info.param.name; });
+        CliCase{"UnknownName",
+                {{"-syntax", "Common", "-f", "X p"}},
+                {.out = "\n Unknown syntax: Common\n", .status = 1, .file = ""}},
+        CliCase{"MissingName",
+                {{"-f", "X p", "-syntax"}},
+                {.out = "\n Option requires a value: -syntax\n", .status = 1, .file = ""}},
+        CliCase{"FromText", {{"-syntax", "common", "-f", "X p", "-o", "@out"}}, {.file = NEXT_P}},
+        CliCase{"FromFile",
+                {{"-syntax", "common", "-i", "@in", "-o", "@out"}, "", "X p;\n"},
+                {.file = NEXT_P}},
+        CliCase{"FromStandardInput",
+                {{"-syntax", "common", "-o", "@out"}, "# next\nX p"},
+                {.file = NEXT_P}},
+        CliCase{"LastCommonWins",
+                {{"-syntax", "native", "-syntax", "common", "-f", "X p", "-o", "@out"}},
+                {.file = NEXT_P}},
+        CliCase{"LastNativeWins",
+                {{"-syntax", "common", "-syntax", "native", "-f", "O p", "-o", "@out"}},
+                {.file = NEXT_P}},
+        CliCase{"NativeIsTheDefault",
+                {{"-f", "X p", "-o", "@out"}},
+                {.err = NAME_ERROR, .status = 3, .file = ""}},
+        CliCase{"ErrorInFile",
+                {{"-syntax", "common", "-i", "@in"}, "", "p &\n& q"},
+                {.err = syntax_error("unexpected TAND", 2, 2), .status = 3, .file = ""}}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // Benchmark-style formula files, each beside the same formula written in the

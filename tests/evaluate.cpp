@@ -6,41 +6,6 @@
 
 namespace {
 
-// Values at the positions of a word of at most 64 positions, one bit each.
-using bits = uint64_t;
-
-struct word_bits {
-  const lasso &word;
-  bits all;
-
-  explicit word_bits(const lasso &w)
-      : word(w), all(w.size() == 64 ? ~bits(0) : (bits(1) << w.size()) - 1) {}
-
-  // Position i takes the value at its successor; the last position's
-  // successor is the loop start. On a finite word the last position has
-  // none: next is false there, weak next true.
-  bits next(bits b) const {
-    if (word.finite) return b >> 1;
-    return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1));
-  }
-  bits weak_next(bits b) const {
-    return word.finite ? (b >> 1) | (bits(1) << (word.size() - 1)) : next(b);
-  }
-
-  // The fixpoint of x = now | (along & next(x)) reached from `start`: from
-  // nothing it is the least fixpoint (until, sometime), from everything the
-  // greatest (unless, always), which over a finite word looks on through
-  // weak next. Every round settles at least one more position, so at most
-  // size() + 1 rounds run.
-  bits fixpoint(bits along, bits now, bits start) const {
-    for (bits x = start;;) {
-      bits y = now | (along & (start ? weak_next(x) : next(x)));
-      if (y == x) return x;
-      x = y;
-    }
-  }
-};
-
 // No position before: the first position's.
 constexpr size_t NONE = SIZE_MAX;
 

@@ -25,6 +25,48 @@ struct lasso {
   size_t successor(size_t i) const { return i + 1 < letters.size() ? i + 1 : loop_start; }
 };
 
+// Values at the positions of a word of at most 64 positions, one bit each
+// (bit i for position i).
+using bits = uint64_t;
+
+struct word_bits {
+  const lasso &word;
+  bits all;  // every position
+
+  explicit word_bits(const lasso &w)
+      : word(w), all(w.size() == 64 ? ~bits(0) : (bits(1) << w.size()) - 1) {}
+
+  // Position i takes the value at its successor; the last position's
+  // successor is the loop start. On a finite word the last position has
+  // none: next is false there, weak next true.
+  bits next(bits b) const {
+    if (word.finite) return b >> 1;
+    return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1));
+  }
+  bits weak_next(bits b) const {
+    return word.finite ? (b >> 1) | (bits(1) << (word.size() - 1)) : next(b);
+  }
+  // The successors of the positions of b.
+  bits successors(bits b) const {
+    const bool loops = !word.finite && (b >> (word.size() - 1) & 1);
+    return ((b << 1) & all) | (loops ? bits(1) << word.loop_start : 0);
+  }
+  // The fixpoint of x = now | (along & next(x)) reached from `start`: from
+  // nothing it is the least fixpoint (until, sometime), from everything the
+  // greatest (unless, always), which over a finite word looks on through
+  // weak next. Every round settles at least one more position, so at most
+  // size() + 1 rounds run.
+  bits fixpoint(bits along, bits now, bits start) const {
+    for (bits x = start;;) {
+      bits y = now | (along & (start ? weak_next(x) : next(x)));
+      if (y == x) return x;
+      x = y;
+    }
+  }
+  // The positions from which b lies ahead.
+  bits sometime(bits b) const { return fixpoint(all, b, 0); }
+};
+
 // The truth value of `t` at every position of `word`, a word of 1 to 64
 // positions; on a finite word, as over finite traces (next needs a position
 // after, weak next does not). Understands every

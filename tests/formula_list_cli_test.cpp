@@ -6,42 +6,27 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 #include "options.h"
+#include "random_formulas.h"
 
 namespace {
 
-struct ListCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::string stdin_text;
-  std::string list;  // the content of input.ltl
-  std::string out;
-  std::string err;
-  int status;
-  std::map<std::string, std::string> files;  // every file the run leaves
-};
+class FormulaListCliTest : public CliCaseTest {};
 
-void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
+TEST_P(FormulaListCliTest, ExactStreamsStatusAndFiles) { expect_case(GetParam()); }
 
-class FormulaListCliTest : public ::testing::TestWithParam<ListCase> {};
-
-TEST_P(FormulaListCliTest, ExactStreamsStatusAndFiles) {
-  const ListCase &c = GetParam();
-  expect_run(run_cli(CliRun{c.args, c.stdin_text, c.list}),
-             {.out = c.out, .err = c.err, .status = c.status, .files_after = c.files});
-}
-
-const std::string P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
-const std::string Q_AND_R = "and([always(or([q,not(nnv0)])),always(or([r,not(nnv0)])),or([nnv0])]).";
-const std::string NAME_ERROR =
-    "\n Error: syntax error, unexpected NAME, expecting $end, line 1, column 4\n";
+const std::string Q_AND_R =
+    "and([always(or([q,not(nnv0)])),always(or([r,not(nnv0)])),or([nnv0])]).";
 
 std::string failed(int line, int status) {
   return "\n Formula at line " + std::to_string(line) + " of input.ltl failed with status " +
@@ -63,15 +48,15 @@ const std::string COMMON_LIST =
     "# a list of three\r\np\r\na b\n  \t\r# no formula\n  # indented\nq && r";
 const std::string ERROR_ON_LINE_3 = failed(3, 3) + NAME_ERROR + count(2, 1);
 
-std::vector<ListCase> both_syntaxes(const std::vector<ListCase> &native) {
-  std::vector<ListCase> cases;
-  for (const ListCase &c : native) {
+std::vector<CliCase> both_syntaxes(const std::vector<CliCase> &native) {
+  std::vector<CliCase> cases;
+  for (const CliCase &c : native) {
     cases.push_back(c);
-    ListCase common = c;
+    CliCase common = c;
     common.name += "Common";
-    common.args.insert(common.args.begin(), {"-syntax", "common"});
-    if (common.list == NATIVE_LIST) common.list = COMMON_LIST;
-    if (common.stdin_text == NATIVE_LIST) common.stdin_text = COMMON_LIST;
+    common.run.args.insert(common.run.args.begin(), {"-syntax", "common"});
+    if (common.run.file_input == NATIVE_LIST) common.run.file_input = COMMON_LIST;
+    if (common.run.stdin_text == NATIVE_LIST) common.run.stdin_text = COMMON_LIST;
     cases.push_back(common);
   }
   return cases;
@@ -80,111 +65,136 @@ std::vector<ListCase> both_syntaxes(const std::vector<ListCase> &native) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, FormulaListCliTest,
     ::testing::ValuesIn(both_syntaxes({
-        ListCase{"NoOutput", {"-F", "input.ltl"}, "", NATIVE_LIST, "", ERROR_ON_LINE_3, 3, {}},
-        ListCase{"FilesByLineAndNumber",
-                 {"-F", "input.ltl", "-o", "f%L_%N.snf"},
-                 "",
-                 NATIVE_LIST,
-                 "",
-                 ERROR_ON_LINE_3,
-                 3,
-                 {{"f2_1.snf", P}, {"f7_3.snf", Q_AND_R}}},
-        ListCase{"FilesInTwoJobs",
-                 {"-j", "2", "-o", "%N.%L", "-F", "input.ltl"},
-                 "",
-                 NATIVE_LIST,
-                 "",
-                 ERROR_ON_LINE_3,
-                 3,
-                 {{"1.2", P}, {"3.7", Q_AND_R}}},
-        ListCase{"StandardOutputOnePerLine", {"-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST,
-                 P + "\n" + Q_AND_R + "\n", ERROR_ON_LINE_3, 3, {}},
-        ListCase{"StandardOutputInTwoJobs", {"-F", "input.ltl", "-o", "-", "-j", "2"}, "",
-                 NATIVE_LIST, P + "\n" + Q_AND_R + "\n", ERROR_ON_LINE_3, 3, {}},
-        ListCase{"StatisticsPerFormula", {"-v", "1", "-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST,
-                 P + "\nStats: 1, 1, 1, 0, 0\n" + Q_AND_R + "\nStats: 2, 2, 1, 0, 0\n",
-                 ERROR_ON_LINE_3, 3, {}},
-        ListCase{"StandardInput", {"-F", "-", "-o", "-"}, NATIVE_LIST, "",
-                 P + "\n" + Q_AND_R + "\n",
-                 "\n Formula at line 3 of standard input failed with status 3:" + NAME_ERROR +
-                     count(2, 1),
-                 3, {}},
+        CliCase{"NoOutput",
+                {{"-F", "input.ltl"}, "", NATIVE_LIST},
+                {.err = ERROR_ON_LINE_3, .status = 3, .files_after = file_contents{}}},
+        CliCase{"FilesByLineAndNumber",
+                {{"-F", "input.ltl", "-o", "f%L_%N.snf"}, "", NATIVE_LIST},
+                {.err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{{"f2_1.snf", CLAUSES_OF_P}, {"f7_3.snf", Q_AND_R}}}},
+        CliCase{"FilesInTwoJobs",
+                {{"-j", "2", "-o", "%N.%L", "-F", "input.ltl"}, "", NATIVE_LIST},
+                {.err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{{"1.2", CLAUSES_OF_P}, {"3.7", Q_AND_R}}}},
+        CliCase{"StandardOutputOnePerLine",
+                {{"-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{}}},
+        CliCase{"StandardOutputInTwoJobs",
+                {{"-F", "input.ltl", "-o", "-", "-j", "2"}, "", NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{}}},
+        CliCase{"StatisticsPerFormula",
+                {{"-v", "1", "-F", "input.ltl", "-o", "-"}, "", NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\nStats: 1, 1, 1, 0, 0\n" + Q_AND_R +
+                        "\nStats: 2, 2, 1, 0, 0\n",
+                 .err = ERROR_ON_LINE_3,
+                 .status = 3,
+                 .files_after = file_contents{}}},
+        CliCase{"StandardInput",
+                {{"-F", "-", "-o", "-"}, NATIVE_LIST},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = "\n Formula at line 3 of standard input failed with status 3:" +
+                        NAME_ERROR + count(2, 1),
+                 .status = 3,
+                 .files_after = file_contents{}}},
         // Each child checks its output first, as a separate run does, so
         // the formula with the syntax error fails there too.
-        ListCase{"UnwritableOutputs",
-                 {"-F", "input.ltl", "-o", "nowhere/%N.snf"},
-                 "",
-                 NATIVE_LIST,
-                 "\n Unable to open output file: nowhere/1.snf: No such file or directory\n"
-                 "\n Unable to open output file: nowhere/2.snf: No such file or directory\n"
-                 "\n Unable to open output file: nowhere/3.snf: No such file or directory\n",
-                 failed(2, 1) + failed(3, 1) + failed(7, 1) + count(0, 3),
-                 1,
-                 {}},
-        ListCase{"EveryFormulaTranslated", {"-F", "input.ltl", "-o", "-"}, "", "p\n\nq & r\n",
-                 P + "\n" + Q_AND_R + "\n", count(2, 0), 0, {}},
-        ListCase{"EmptyList", {"-F", "input.ltl", "-o", "-"}, "", "", "", count(0, 0), 0, {}},
+        CliCase{"UnwritableOutputs",
+                {{"-F", "input.ltl", "-o", "nowhere/%N.snf"}, "", NATIVE_LIST},
+                {.out = "\n Unable to open output file: nowhere/1.snf: No such file or directory\n"
+                        "\n Unable to open output file: nowhere/2.snf: No such file or directory\n"
+                        "\n Unable to open output file: nowhere/3.snf: No such file or directory\n",
+                 .err = failed(2, 1) + failed(3, 1) + failed(7, 1) + count(0, 3),
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"EveryFormulaTranslated",
+                {{"-F", "input.ltl", "-o", "-"}, "", "p\n\nq & r\n"},
+                {.out = CLAUSES_OF_P + "\n" + Q_AND_R + "\n",
+                 .err = count(2, 0),
+                 .files_after = file_contents{}}},
+        CliCase{"EmptyList",
+                {{"-F", "input.ltl", "-o", "-"}},
+                {.err = count(0, 0), .files_after = file_contents{}}},
     })),
-    [](const auto &info) { return info.param.name; });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, FormulaListCliTest,
     ::testing::Values(
-        ListCase{"PatternWithoutLineOrNumber", {"-F", "input.ltl", "-o", "out.snf"}, "", "p",
-                 "\n Output pattern has neither %L nor %N: out.snf\n", "", 1, {}},
-        ListCase{"PatternBeforeList", {"-o", "out.snf", "-F", "input.ltl"}, "", "p",
-                 "\n Output pattern has neither %L nor %N: out.snf\n", "", 1, {}},
-        ListCase{"FormulaText", {"-F", "input.ltl", "-f", "p"}, "", "p",
-                 "\n Option cannot be used with -F: -f\n", "", 1, {}},
-        ListCase{"InputFileBeforeList", {"-i", "input.ltl", "-F", "input.ltl"}, "", "p",
-                 "\n Option cannot be used with -F: -i\n", "", 1, {}},
-        ListCase{"JobsWithoutList", {"-j", "2", "-f", "p"}, "", "",
-                 "\n Option requires -F: -j\n", "", 1, {}},
-        ListCase{"NoJobs", {"-F", "input.ltl", "-j", "0"}, "", "p",
-                 "\n Invalid number of jobs: 0\n", "", 1, {}},
-        ListCase{"TooManyJobs", {"-F", "input.ltl", "-j", "129"}, "", "p",
-                 "\n Invalid number of jobs: 129\n", "", 1, {}},
-        ListCase{"JobsNotANumber", {"-F", "input.ltl", "-j", "2x"}, "", "p",
-                 "\n Invalid number of jobs: 2x\n", "", 1, {}},
-        ListCase{"MissingList", {"-F", "missing.ltl"}, "", "",
-                 "\n Input file not found: missing.ltl\n", "", 1, {}},
-        ListCase{"FolderAsList", {"-F", "."}, "", "", "",
-                 "\n Unable to read input file: .: Is a directory\n", 2, {}},
+        CliCase{"PatternWithoutLineOrNumber",
+                {{"-F", "input.ltl", "-o", "out.snf"}, "", "p"},
+                {.out = "\n Output pattern has neither %L nor %N: out.snf\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"PatternBeforeList",
+                {{"-o", "out.snf", "-F", "input.ltl"}, "", "p"},
+                {.out = "\n Output pattern has neither %L nor %N: out.snf\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"FormulaText",
+                {{"-F", "input.ltl", "-f", "p"}, "", "p"},
+                {.out = "\n Option cannot be used with -F: -f\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"InputFileBeforeList",
+                {{"-i", "input.ltl", "-F", "input.ltl"}, "", "p"},
+                {.out = "\n Option cannot be used with -F: -i\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{
+            "JobsWithoutList",
+            {{"-j", "2", "-f", "p"}},
+            {.out = "\n Option requires -F: -j\n", .status = 1, .files_after = file_contents{}}},
+        CliCase{
+            "NoJobs",
+            {{"-F", "input.ltl", "-j", "0"}, "", "p"},
+            {.out = "\n Invalid number of jobs: 0\n", .status = 1, .files_after = file_contents{}}},
+        CliCase{"TooManyJobs",
+                {{"-F", "input.ltl", "-j", "129"}, "", "p"},
+                {.out = "\n Invalid number of jobs: 129\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"JobsNotANumber",
+                {{"-F", "input.ltl", "-j", "2x"}, "", "p"},
+                {.out = "\n Invalid number of jobs: 2x\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"MissingList",
+                {{"-F", "missing.ltl"}},
+                {.out = "\n Input file not found: missing.ltl\n",
+                 .status = 1,
+                 .files_after = file_contents{}}},
+        CliCase{"FolderAsList",
+                {{"-F", "."}},
+                {.err = "\n Unable to read input file: .: Is a directory\n",
+                 .status = 2,
+                 .files_after = file_contents{}}},
         // "-F" as the value of another option names no list.
-        ListCase{"ListOptionAsFormula", {"-f", "-F", "-o", "%N"}, "", "", "", "", 0,
-                 {{"%N", "and([always(or([not(f),not(nnv0)])),or([nnv0])])."}}}),
-    [](const auto &info) { return info.param.name; });
+        CliCase{"ListOptionAsFormula",
+                {{"-f", "-F", "-o", "%N"}},
+                {.files_after =
+                     file_contents{{"%N", "and([always(or([not(f),not(nnv0)])),or([nnv0])])."}}}}),
+    case_name);
 
 // ---------------------------------------------------------------- against separate runs
 
-const std::vector<std::string> kWords = {"p", "q", "r", "!", "O", "[]", "<>", "&", "|", "->",
-                                         "U", "W", "(", ")", "true", "false"};
 const std::vector<std::string> kFlags = drawn_flags();
 
-// Well-formed formulas, with now and then a stray word that makes a syntax
-// error, and lines that hold no formula.
-struct ListGenerator {
-  std::mt19937 rng;
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-
-  std::string formula(int depth) {
-    if (depth == 0 || below(4) == 0) return kWords[below(3)];
-    switch (below(3)) {
-      case 0: return kWords[3 + below(4)] + " " + formula(depth - 1);
-      case 1: return "(" + formula(depth - 1) + " " + kWords[7 + below(5)] + " " +
-                     formula(depth - 1) + ")";
-      default: return formula(depth - 1) + " & " + formula(depth - 1);
-    }
-  }
-
-  std::string line() {
-    int kind = below(10);
-    if (kind == 0) return below(2) ? "" : "% nothing";
-    std::string text = formula(1 + below(4));
-    if (kind == 1) text.insert(below(static_cast<int>(text.size()) + 1), " " + kWords[below(16)]);
-    return text;
-  }
-};
+// Well-formed formulas of one line, with now and then a stray token that
+// makes a syntax error, and lines that hold no formula.
+std::string list_line(formula_generator &gen) {
+  const int kind = gen.below(10);
+  if (kind == 0) return gen.below(2) ? "" : "% nothing";
+  const std::string text = gen.next();
+  return kind == 1 ? gen.with_syntax_error(text, syntax_named("native")) : text;
+}
 
 // What a list of these lines gives, built from separate runs of its
 // formulas like `like` (same options and limits): each run's standard output
@@ -220,30 +230,38 @@ CliExpected separate_runs(const CliRun &like, const std::vector<std::string> &li
   return expected;
 }
 
+std::string list_text(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const std::string &line : lines) text += line + "\n";
+  return text;
+}
+
 // The list of the lines, run like `like` with "-F" and "-o f%N.snf".
 CliResult list_run(CliRun like, const std::vector<std::string> &lines,
                    const std::string &jobs = "1") {
   like.args.insert(like.args.end(), {"-F", "input.ltl", "-o", "f%N.snf", "-j", jobs});
-  for (const std::string &line : lines) like.file_input += line + "\n";
+  like.file_input = list_text(lines);
   return run_cli(like);
 }
 
 class ListAgainstSeparateRuns : public ::testing::TestWithParam<unsigned> {};
 
+// Formulas with weak next where the flags drawn read finite traces.
 TEST_P(ListAgainstSeparateRuns, SameStreamsFilesAndStatus) {
-  ListGenerator gen{std::mt19937(GetParam())};
+  std::mt19937 rng(GetParam());
   std::vector<std::string> options;
   for (const std::string &flag : kFlags)
-    if (gen.below(3) == 0) options.push_back(flag);
-  options.insert(options.end(), {"-v", std::to_string(gen.below(3))});
+    if (rng() % 3 == 0) options.push_back(flag);
+  options.insert(options.end(), {"-v", std::to_string(rng() % 3)});
+  const bool finite = std::find(options.begin(), options.end(), "-finite") != options.end();
 
+  formula_generator gen(GetParam(),
+                        {.names = {"p", "q", "r"}, .deepest = 4, .past = 15, .finite = finite});
   std::vector<std::string> lines;
-  for (int n = 8 + gen.below(8); n > 0; n--) lines.push_back(gen.line());
-  std::string list;
-  for (const std::string &line : lines) list += line + "\n";
+  for (int n = 8 + gen.below(8); n > 0; n--) lines.push_back(list_line(gen));
 
   const CliRun like{options, "", ""};
-  SCOPED_TRACE(list);
+  SCOPED_TRACE(list_text(lines));
   expect_run(list_run(like, lines, GetParam() % 2 ? "2" : "1"), separate_runs(like, lines));
 }
 
@@ -252,26 +270,32 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ListAgainstSeparateRuns, ::testing::Range(1u, 7u
 // ---------------------------------------------------------------- one formula after another
 
 // A worker translates formula after formula in one process. Each case is a
-// list whose formulas would show what an earlier one left behind: fresh
-// names and their prefix, the renaming tables, definitions, the rounds'
-// bookkeeping, the reports' tables and counters, a scanner stopped in the
-// middle of a token or a comment, and the stack of a deep formula.
-struct CarryCase {
-  std::string name;
-  std::vector<std::string> options;
+// list (the case's file input, under its arguments) whose formulas would
+// show what an earlier one left behind: fresh names and their prefix, the
+// renaming tables, definitions, the rounds' bookkeeping, the reports' tables
+// and counters, a scanner stopped in the middle of a token or a comment, and
+// the stack of a deep formula.
+CliCase list_case(const std::string &name, const std::vector<std::string> &options,
+                  const std::vector<std::string> &lines) {
+  return CliCase{name, {options, "", list_text(lines)}};
+}
+
+std::vector<std::string> lines_of(const std::string &list) {
   std::vector<std::string> lines;
-};
+  std::istringstream in(list);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
-void PrintTo(const CarryCase &c, std::ostream *os) { *os << c.name; }
-
-class NothingCarriesOver : public ::testing::TestWithParam<CarryCase> {};
+class NothingCarriesOver : public CliCaseTest {};
 
 TEST_P(NothingCarriesOver, EachFormulaAsASeparateRun) {
-  const CliRun like{GetParam().options, "", ""};
-  CliExpected expected = separate_runs(like, GetParam().lines);
+  const CliRun like{GetParam().run.args, "", ""};
+  const std::vector<std::string> lines = lines_of(GetParam().run.file_input);
+  CliExpected expected = separate_runs(like, lines);
   for (const char *jobs : {"1", "2"}) {
     SCOPED_TRACE(std::string("-j ") + jobs);
-    CliResult result = list_run(like, GetParam().lines, jobs);
+    CliResult result = list_run(like, lines, jobs);
     result.out = normalise_pointers(result.out);
     expected.out = normalise_pointers(expected.out);
     expect_run(result, expected);
@@ -285,27 +309,29 @@ const std::vector<std::string> kRenamed = {
 INSTANTIATE_TEST_SUITE_P(
     Lists, NothingCarriesOver,
     ::testing::Values(
-        CarryCase{"FreshNamesAndTheirPrefix", {"-v", "4"},
-                  {"nnv0 & [](p -> O q)", "[](p -> O q)", "nnv_1 | nnv__2 | <> q", "<> q"}},
-        CarryCase{"ReuseRenaming", {"-reuse_renaming", "-v", "6"}, kRenamed},
-        CarryCase{"StrongRenaming", {"-strong_renaming", "-simp", "-v", "3"}, kRenamed},
-        CarryCase{"Definitions", {"-define", "-v", "2"},
-                  {"(a <-> b) <-> c", "!(a U (b & c)) & (a <-> b)", "(a <-> b) | c"}},
-        CarryCase{"Rounds", {"-simp", "-ple", "-v", "3"},
+        list_case("FreshNamesAndTheirPrefix", {"-v", "4"},
+                  {"nnv0 & [](p -> O q)", "[](p -> O q)", "nnv_1 | nnv__2 | <> q", "<> q"}),
+        list_case("ReuseRenaming", {"-reuse_renaming", "-v", "6"}, kRenamed),
+        list_case("StrongRenaming", {"-strong_renaming", "-simp", "-v", "3"}, kRenamed),
+        list_case("Definitions", {"-define", "-v", "2"},
+                  {"(a <-> b) <-> c", "!(a U (b & c)) & (a <-> b)", "(a <-> b) | c"}),
+        list_case("Rounds", {"-simp", "-ple", "-v", "3"},
                   {"p & true & (q | false) & [](r -> r) & (s | !s)", "p & !q & (r | false)",
-                   "[](p -> O q) & (true -> O p) & (p W false)"}},
-        CarryCase{"PrenexAndAntiPrenex", {"-prenex", "-aprenex", "-isnf", "-v", "5"},
-                  {"[](a & [] b) & <>(c | <> d)", "(a U c) & (b U c)", "O(a & O(b & O c))"}},
-        CarryCase{"PreprocessingOnly", {"-ppi_only", "-ple", "-v", "4"},
-                  {"a & (b | !a)", "b & !b", "O a"}},
-        CarryCase{"Statistics", {"-v", "1"}, {"p & q", "[](p -> <> q)", "p & q"}},
-        CarryCase{"ScannerAfterAnError", {"-v", "2"},
-                  {"p & /* a comment not closed", "q", "p $ ) q", "r"}},
-        CarryCase{"CommonScannerAfterAnError", {"-syntax", "common", "-v", "2"},
-                  {"a FGb", "p", "a XXb & ", "GFq"}},
-        CarryCase{"DeepFormulaAmongSmallOnes", {},
-                  {"p", std::string(20000, 'O') + " p", "q", std::string(30000, '!') + "r"}}),
-    [](const auto &info) { return info.param.name; });
+                   "[](p -> O q) & (true -> O p) & (p W false)"}),
+        list_case("PrenexAndAntiPrenex", {"-prenex", "-aprenex", "-isnf", "-v", "5"},
+                  {"[](a & [] b) & <>(c | <> d)", "(a U c) & (b U c)", "O(a & O(b & O c))"}),
+        list_case("PreprocessingOnly", {"-ppi_only", "-ple", "-v", "4"},
+                  {"a & (b | !a)", "b & !b", "O a"}),
+        list_case("FiniteTraces", {"-finite", "-simp", "-v", "3"},
+                  {"wnext p U q", "p & [] wnext p", "<> p"}),
+        list_case("Statistics", {"-v", "1"}, {"p & q", "[](p -> <> q)", "p & q"}),
+        list_case("ScannerAfterAnError", {"-v", "2"},
+                  {"p & /* a comment not closed", "q", "p $ ) q", "r"}),
+        list_case("CommonScannerAfterAnError", {"-syntax", "common", "-v", "2"},
+                  {"a FGb", "p", "a XXb & ", "GFq"}),
+        list_case("DeepFormulaAmongSmallOnes", {},
+                  {"p", std::string(20000, 'O') + " p", "q", std::string(30000, '!') + "r"})),
+    case_name);
 
 // ---------------------------------------------------------------- failures
 

@@ -11,7 +11,42 @@ void reset_run_state() {
 
 tree *parse_formula(const std::string &text) {
   default_syntax->read_text(text.data(), text.size());
+  EXPECT_EQ(numerrors, 0u) << text;
   return root;
+}
+
+tree *linearised(const std::string &text) {
+  parse_formula(text);
+  root = linearise(root, 1);
+  return root;
+}
+
+tree *prop(uint32_t index, int polarity) {
+  tree *node = formula_leaf(PROPOSITION, index);
+  node->polarity = static_cast<int8_t>(polarity);
+  return node;
+}
+
+tree *named_prop(const char *name) { return formula_leaf(PROPOSITION, st_InsertEntry(name)); }
+
+tree *constant(uint32_t index) { return formula_leaf(CONSTANT, index); }
+
+tree *registered_constant(uint32_t index) {
+  tree *node = constant(index);
+  insert_constant_position(find_prop(index), node);
+  return node;
+}
+
+tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
+
+tree *list_node(uint32_t op, const std::vector<tree *> &operands) {
+  return create_tree(op, nullptr, nullptr, list_of(operands));
+}
+
+p_node *entry_named(const char *name) {
+  for (p_node *entry : st_index)
+    if (entry && entry->name && std::string(entry->name) == name) return entry;
+  return nullptr;
 }
 
 formulalist *list_of(const std::vector<tree *> &formulas) {
@@ -86,71 +121,4 @@ size_t live_cells(const position *list) {
   size_t n = 0;
   for (; list; list = list->next) n += list->node != nullptr;
   return n;
-}
-
-// ---------------------------------------------------------------- random formulas
-
-std::string formula_generator::next() {
-  seen_.clear();
-  return formula(1 + below(5));
-}
-
-int formula_generator::below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-
-bool formula_generator::chance(int percent) { return below(100) < percent; }
-
-std::string formula_generator::atom() {
-  static const char *const atoms[] = {"a", "b", "c", "true", "false"};
-  return atoms[chance(12) ? 3 + below(2) : below(3)];
-}
-
-std::string formula_generator::formula(int depth) {
-  if (depth == 0 || chance(10)) return atom();
-  if (!seen_.empty() && chance(15)) {
-    const std::string &earlier = seen_[below(static_cast<int>(seen_.size()))];
-    return chance(50) ? earlier : "!" + earlier;
-  }
-  std::string f = "(" + compound(depth - 1) + ")";
-  seen_.push_back(f);
-  return f;
-}
-
-std::string formula_generator::past_compound(int depth) {
-  static const char *const unary[] = {"yesterday ", "wyesterday ", "once ", "historically "};
-  static const char *const binary[] = {" since ", " triggered "};
-  const int kind = below(6);
-  if (kind < 4) return unary[kind] + formula(depth);
-  return formula(depth) + binary[kind - 4] + formula(depth);
-}
-
-std::string formula_generator::compound(int depth) {
-  if (past_ && chance(30)) return past_compound(depth);
-  if (finite_ && chance(10)) return "wnext " + formula(depth);
-  static const char *const unary[] = {"!", "O ", "[] ", "<> "};
-  static const char *const binary[] = {" -> ", " <- ", " <-> ", " U ", " W "};
-  int kind = below(13);
-  if (kind < 4) return unary[kind] + formula(depth);
-  if (kind < 9) return formula(depth) + binary[kind - 4] + formula(depth);
-  if (kind < 11) {
-    const char *connective = kind == 9 ? " & " : " | ";
-    std::string f = formula(depth);
-    for (int n = 1 + below(3); n > 0; n--) f += connective + formula(depth);
-    return f;
-  }
-  return shaped(depth);
-}
-
-// The shapes that the prenex and anti-prenex rules rewrite: temporal
-// operators under a connective, or sharing an operand.
-std::string formula_generator::shaped(int depth) {
-  const std::string x = formula(depth), y = formula(depth), z = formula(depth);
-  const char *connective = chance(50) ? " & " : " | ";
-  switch (below(6)) {
-    case 0: return "([] " + x + ")" + connective + "([] " + y + ")" + connective + z;
-    case 1: return "(<> " + x + ")" + connective + "(<> " + y + ")" + connective + z;
-    case 2: return "(" + x + " U " + z + ")" + connective + "(" + y + " U " + z + ")";
-    case 3: return "(" + x + " W " + z + ")" + connective + "(" + y + " W " + z + ")";
-    case 4: return "(" + z + " U " + x + ")" + connective + "(" + z + " W " + y + ")";
-    default: return std::string("(O ") + x + ")" + (chance(50) ? " U " : " W ") + "(O " + y + ")";
-  }
 }

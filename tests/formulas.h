@@ -2,12 +2,11 @@
 #ifndef SEPNF_TESTS_FORMULAS_H
 #define SEPNF_TESTS_FORMULAS_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sepnf.h"
 
@@ -26,8 +25,32 @@ template <class Param>
 class RunStateTestWithParam : public RunStateTest, public ::testing::WithParamInterface<Param> {};
 
 // Parses a formula as the reader builds it (no linearisation) and returns
-// the tree it leaves in `root`.
+// the tree it leaves in `root`; a syntax error fails the test.
 tree *parse_formula(const std::string &text);
+// The same, linearised as the driver does, and left in `root`.
+tree *linearised(const std::string &text);
+
+// Formulas built node by node, in no position list: a proposition of a
+// symbol index (with the polarity given), a proposition of a name that the
+// symbol table enters, a constant, a constant registered in its constant's
+// position list, and operator nodes over their operands.
+tree *prop(uint32_t index, int polarity = 0);
+tree *named_prop(const char *name);
+tree *constant(uint32_t index);
+tree *registered_constant(uint32_t index);
+tree *unary(uint32_t op, tree *operand);
+tree *list_node(uint32_t op, const std::vector<tree *> &operands);
+
+// The symbol-table entry of an input name, or null.
+p_node *entry_named(const char *name);
+
+// The number of cells of a list (formula list or position list).
+template <class Cell>
+size_t length(const Cell *list) {
+  size_t n = 0;
+  for (; list; list = list->next) n++;
+  return n;
+}
 
 // Frees a list that a test built or got back, with its formulas, leaving the
 // symbol table's counts alone.
@@ -42,32 +65,6 @@ std::vector<tree *> formulas_of(formulalist *list);
 // unless). A proposition without a name (a fresh one) shows as p and its
 // index.
 std::string formula_text(const tree *t);
-
-// Formulas over three names and both constants with every future-time
-// operator, with `past` the past-time ones too, and with `finite` weak next,
-// which only finite traces read. A subformula is sometimes repeated, or
-// repeated negated, so that the rules for equal and complementary operands
-// get work. The same seed gives the same formulas.
-class formula_generator {
- public:
-  explicit formula_generator(uint32_t seed, bool past = false, bool finite = false)
-      : rng_(seed), past_(past), finite_(finite) {}
-  std::string next();
-
- private:
-  int below(int n);
-  bool chance(int percent);
-  std::string atom();
-  std::string formula(int depth);
-  std::string compound(int depth);
-  std::string past_compound(int depth);
-  std::string shaped(int depth);
-
-  std::mt19937 rng_;
-  bool past_;
-  bool finite_;
-  std::vector<std::string> seen_;
-};
 
 // What consistent_tree checks besides the parent links, which it always
 // checks.

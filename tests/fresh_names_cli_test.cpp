@@ -12,68 +12,52 @@
 
 namespace {
 
-struct FreshCase {
-  std::string name;
-  std::string formula;
-  std::vector<std::string> options;
-  std::string file;
-};
+class FreshNamesCliTest : public CliCaseTest {};
 
-void PrintTo(const FreshCase &c, std::ostream *os) { *os << c.name; }
-
-class FreshNamesCliTest : public ::testing::TestWithParam<FreshCase> {};
-
-TEST_P(FreshNamesCliTest, WritesTheClauseSet) {
-  const FreshCase &c = GetParam();
-  std::vector<std::string> args = {"-f", c.formula, "-o", "@out"};
-  args.insert(args.end(), c.options.begin(), c.options.end());
-  expect_run(run_cli(CliRun{args, "", ""}),
-             {.out = "", .err = "", .status = 0, .file_exists = true, .file = c.file});
-}
+TEST_P(FreshNamesCliTest, WritesTheClauseSet) { expect_case(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lookalikes, FreshNamesCliTest,
     ::testing::Values(
         // The input nnv0 stays apart from the start proposition: still
         // satisfiable, with nnv0 false.
-        FreshCase{"NegatedStartName", "!nnv0", {},
-                  "and([always(or([not(nnv0),not(nnv_0)])),or([nnv_0])])."},
+        writes_clause_set("NegatedStartName", "!nnv0", {},
+                          "and([always(or([not(nnv0),not(nnv_0)])),or([nnv_0])])."),
         // The inputs nnv1 and nnv2 next to the fresh nnv_1 and nnv_2.
-        FreshCase{"UntilOverOwnRenaming", "nnv1 U q", {},
-                  "and([always(or([not(nnv_1),next(q),next(nnv_1)])),"
-                  "always(or([not(nnv_1),next(nnv1),next(q)])),always(or([q,nnv_1,not(nnv_0)])),"
-                  "always(or([nnv1,q,not(nnv_0)])),always(or([not(nnv_0),sometime(q)])),"
-                  "or([nnv_0])])."},
-        FreshCase{"AlwaysOverOwnRenamings", "[](nnv1 -> <> nnv2)", {},
-                  "and([always(or([not(nnv1),not(nnv_2),sometime(nnv2)])),"
-                  "always(or([not(nnv_1),next(nnv_2)])),always(or([not(nnv_1),next(nnv_1)])),"
-                  "always(or([nnv_1,not(nnv_0)])),"
-                  "always(or([not(nnv1),not(nnv_0),sometime(nnv2)])),or([nnv_0])])."},
-        FreshCase{"NoAndOneUnderscoreTaken", "nnv0 & nnv_0", {},
-                  "and([always(or([nnv0,not(nnv__0)])),always(or([nnv_0,not(nnv__0)])),"
-                  "or([nnv__0])])."},
-        FreshCase{"ThreeCountsTaken", "nnv12 & nnv_0 & nnv__345", {},
-                  "and([always(or([nnv12,not(nnv___0)])),always(or([nnv_0,not(nnv___0)])),"
-                  "always(or([nnv__345,not(nnv___0)])),or([nnv___0])])."},
+        writes_clause_set(
+            "UntilOverOwnRenaming", "nnv1 U q", {},
+            "and([always(or([not(nnv_1),next(q),next(nnv_1)])),"
+            "always(or([not(nnv_1),next(nnv1),next(q)])),always(or([q,nnv_1,not(nnv_0)])),"
+            "always(or([nnv1,q,not(nnv_0)])),always(or([not(nnv_0),sometime(q)])),"
+            "or([nnv_0])])."),
+        writes_clause_set(
+            "AlwaysOverOwnRenamings", "[](nnv1 -> <> nnv2)", {},
+            "and([always(or([not(nnv1),not(nnv_2),sometime(nnv2)])),"
+            "always(or([not(nnv_1),next(nnv_2)])),always(or([not(nnv_1),next(nnv_1)])),"
+            "always(or([nnv_1,not(nnv_0)])),"
+            "always(or([not(nnv1),not(nnv_0),sometime(nnv2)])),or([nnv_0])])."),
+        writes_clause_set("NoAndOneUnderscoreTaken", "nnv0 & nnv_0", {},
+                          "and([always(or([nnv0,not(nnv__0)])),always(or([nnv_0,not(nnv__0)])),"
+                          "or([nnv__0])])."),
+        writes_clause_set("ThreeCountsTaken", "nnv12 & nnv_0 & nnv__345", {},
+                          "and([always(or([nnv12,not(nnv___0)])),always(or([nnv_0,not(nnv___0)])),"
+                          "always(or([nnv__345,not(nnv___0)])),or([nnv___0])])."),
         // The fewest free count, not one past the largest taken.
-        FreshCase{"GapInCounts", "nnv0 & nnv__7", {},
-                  "and([always(or([nnv0,not(nnv_0)])),always(or([nnv__7,not(nnv_0)])),"
-                  "or([nnv_0])])."},
+        writes_clause_set("GapInCounts", "nnv0 & nnv__7", {},
+                          "and([always(or([nnv0,not(nnv_0)])),always(or([nnv__7,not(nnv_0)])),"
+                          "or([nnv_0])])."),
         // Names are written in lower case, so NNV0 is written as nnv0.
-        FreshCase{"UpperCaseName", "NNV0 & p", {},
-                  "and([always(or([nnv0,not(nnv_0)])),always(or([p,not(nnv_0)])),or([nnv_0])])."}),
-    [](const auto &info) { return info.param.name; });
+        writes_clause_set(
+            "UpperCaseName", "NNV0 & p", {},
+            "and([always(or([nnv0,not(nnv_0)])),always(or([p,not(nnv_0)])),or([nnv_0])]).")),
+    case_name);
 
 // Names that are not the prefix followed by digits alone leave it as it is.
 TEST(FreshNamesCli, NearMissesKeepThePrefix) {
   for (const char *name : {"nnv", "nnv_", "nnv__", "nnvx1", "nnv0a", "nnv_x1", "xnnv0", "nnv0_1",
                            "nnv_0_", "nv0"}) {
-    CliResult r = run_cli(CliRun{{"-f", name, "-o", "@out"}, "", ""});
-    EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(r.out, "") << name;
-    EXPECT_EQ(r.err, "") << name;
-    EXPECT_EQ(r.file, "and([always(or([" + std::string(name) + ",not(nnv0)])),or([nnv0])]).")
-        << name;
+    expect_case(writes_clause_set(
+        name, name, {}, "and([always(or([" + std::string(name) + ",not(nnv0)])),or([nnv0])])."));
   }
 }
 

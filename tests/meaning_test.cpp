@@ -14,6 +14,7 @@
 
 #include "evaluate.h"
 #include "formulas.h"
+#include "random_formulas.h"
 #include "sepnf.h"
 
 namespace {
@@ -247,7 +248,7 @@ class Meaning : public RunStateTestWithParam<check> {};
 TEST_P(Meaning, KeptOnRandomFormulasAndWords) {
   const check &c = GetParam();
   for (uint32_t seed = c.first_seed; seed < c.first_seed + kSeedsPerCheck; seed++) {
-    formula_generator formulas(seed, seed == c.first_seed + kSeedsPerCheck - 1);
+    formula_generator formulas(seed, {.past = seed == c.first_seed + kSeedsPerCheck - 1 ? 30 : 0});
     std::mt19937 rng(seed);
     for (int n = 0; n < kFormulasPerSeed; n++) {
       const std::string report = disagreement(c, formulas.next(), rng);

@@ -6,29 +6,17 @@
 #include <string>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
-std::string repeat(const std::string &piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
-struct LimitCase {
-  std::string name;
-  std::string formula;
-};
-
-void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
-
-class MemoryLimitCliTest : public ::testing::TestWithParam<LimitCase> {};
+class MemoryLimitCliTest : public CliCaseTest {};
 
 // The run is made once without a limit to learn its peak resident memory,
 // then again with its address space limited to that plus 1 GiB.
 TEST_P(MemoryLimitCliTest, RunsWithinPeakResidentMemoryPlusOneGiB) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
-  CliRun run{{"-i", "@in", "-o", "@out"}, "", GetParam().formula};
+  CliRun run = GetParam().run;
   CliResult free_run = run_cli(run);
   ASSERT_EQ(free_run.status, 0);
   run.address_space_limit = free_run.max_rss_kb * 1024 + (long(1) << 30);
@@ -43,11 +31,15 @@ constexpr int MILLION = 1000000;
 
 INSTANTIATE_TEST_SUITE_P(
     Formulas, MemoryLimitCliTest,
-    ::testing::Values(LimitCase{"Small", "[](p -> <> q) & (r U s)"},
-                      LimitCase{"MillionNexts", repeat("O ", MILLION) + "p"},
-                      LimitCase{"MillionImplications", repeat("p -> ", MILLION) + "p"},
-                      LimitCase{"WideConjunction", repeat("[](p -> O q) & ", MILLION / 10) + "r"}),
-    [](const auto &info) { return info.param.name; });
+    ::testing::Values(
+        CliCase{"Small", {{"-i", "@in", "-o", "@out"}, "", "[](p -> <> q) & (r U s)"}},
+        CliCase{"MillionNexts", {{"-i", "@in", "-o", "@out"}, "", repeated("O ", MILLION) + "p"}},
+        CliCase{"MillionImplications",
+                {{"-i", "@in", "-o", "@out"}, "", repeated("p -> ", MILLION) + "p"}},
+        CliCase{
+            "WideConjunction",
+            {{"-i", "@in", "-o", "@out"}, "", repeated("[](p -> O q) & ", MILLION / 10) + "r"}}),
+    case_name);
 
 }  // namespace
 

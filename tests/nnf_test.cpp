@@ -10,16 +10,10 @@
 
 namespace {
 
-uint32_t index_of(const char *name) {
-  for (p_node *entry : st_index)
-    if (entry && entry->name && std::string(entry->name) == name) return entry->index;
-  return 2;
-}
-
 class Nnf : public RunStateTest {
  protected:
   tree *normalise(const char *formula) {
-    tree *t = linearise(parse_formula(formula), 1);
+    tree *t = linearised(formula);
     return get_nnf(t, 1);
   }
 };
@@ -80,8 +74,8 @@ TEST_F(Nnf, NegatedConstantMovesBetweenConstantLists) {
 
 TEST_F(Nnf, NegatedUntilRegistersTheCopyOfItsRightOperand) {
   tree *result = normalise("~(a U b)");
-  p_node *a = find_prop(index_of("a"));
-  p_node *b = find_prop(index_of("b"));
+  p_node *a = entry_named("a");
+  p_node *b = entry_named("b");
   EXPECT_EQ(a->occurrences, 1u);
   EXPECT_EQ(a->negative, 1u);
   EXPECT_EQ(b->occurrences, 2u);
@@ -92,7 +86,7 @@ TEST_F(Nnf, NegatedUntilRegistersTheCopyOfItsRightOperand) {
 }
 
 TEST_F(Nnf, DoubleNegationHandsBackTheInnerRecord) {
-  tree *t = linearise(parse_formula("~~a"), 1);
+  tree *t = linearised("~~a");
   tree *inner = t->first->first;
   EXPECT_EQ(get_nnf(t, 1), inner);
   EXPECT_EQ(inner->polarity, 1);
@@ -111,7 +105,7 @@ TEST_F(Nnf, UnknownOperatorIsReportedAndLeftInPlace) {
   tree *a = parse_formula("a");
   tree *b = parse_formula("b");
   tree *iff = create_tree(TIFF, a, b, nullptr);
-  tree *negation = create_tree(TNOT, iff, nullptr, nullptr);
+  tree *negation = unary(TNOT, iff);
   ::testing::internal::CaptureStdout();
   tree *result = get_nnf(negation, 1);
   fflush(stdout);

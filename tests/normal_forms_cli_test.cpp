@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
 // One progress report at verbosity 3 during preprocessing: the count of
 // symbols after simplification is only taken once preprocessing is over.
 std::string report(const std::string &stage, unsigned names, unsigned steps) {
-  return "\n\n Statistics:\n"
-         "\n Number of propositional symbols (original): " + std::to_string(names) +
-         "\n Number of propositional symbols (after simplification): 0"
-         "\n Number of simplification steps: " + std::to_string(steps) +
-         "\n Occurrences of pure literals removed by early PLE: 0\n"
-         "\n Finished " + stage;
+  return statistics({.original = names, .steps = steps}) + finished(stage);
 }
 
 // The reports of "-simp -ppi_only": a first cycle with normal form and two
@@ -30,12 +26,6 @@ std::string simp_reports(unsigned names, unsigned steps) {
   if (steps > 0)
     rest.insert(rest.end(), {"CONSTANT PROPAGATION", "SIMPLIFICATION", "CONSTANT PROPAGATION"});
   for (const std::string &stage : rest) out += report(stage, names, steps);
-  return out;
-}
-
-std::string repeat(const std::string &text, int times) {
-  std::string out;
-  for (int i = 0; i < times; i++) out += text;
   return out;
 }
 
@@ -69,9 +59,9 @@ std::vector<Case> cases() {
       {"until under sometime", "<>(a U b) | c", 3, 2},
       {"duplicate after flattening", "a & ~(b | ~a)", 2, 2},
       // A million nested operators through both passes.
-      {"deep sometime", repeat("<>", 1000000) + "a", 1, 999999},
-      {"deep negation", repeat("~", 1000001) + "a", 1, 0},
-      {"deep next", repeat("O ", 1000000) + "[]a", 1, 0},
+      {"deep sometime", repeated("<>", 1000000) + "a", 1, 999999},
+      {"deep negation", repeated("~", 1000001) + "a", 1, 0},
+      {"deep next", repeated("O ", 1000000) + "[]a", 1, 0},
       // Each disjunction from De Morgan is flattened; ~r repeats.
       {"wide disjunction", balanced(operands, " | "), 2 * wide + 1, wide + wide - 1},
   };

@@ -12,72 +12,75 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
-const std::string CLAUSES_OF_P = "and([always(or([p,not(nnv0)])),or([nnv0])]).";
-const std::string NAME_ERROR =
-    "\n Error: syntax error, unexpected NAME, expecting $end, line 1, column 4\n";
 const std::vector<std::string> RUN_FILES = {"input.ltl", "output.snf", "stderr", "stdin",
                                             "stdout"};
 
-struct OutputCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::string stdin_text;
-  std::string out;
-  std::string err;
-  int status;
-  std::string file;  // "@out" holds "old" before every run
-};
+class OutputFileCliTest : public CliCaseTest {};
 
-void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
-
-class OutputFileCliTest : public ::testing::TestWithParam<OutputCase> {};
-
+// Every run reads the formula p from "@in" (where it reads a file), finds
+// "old" in "@out", and leaves no temporary file behind.
 TEST_P(OutputFileCliTest, OldContentUnlessTheRunSucceeds) {
-  const OutputCase &c = GetParam();
-  CliRun run{c.args, c.stdin_text, "p"};
-  run.output_before = "old";
-  // No temporary file is left behind.
-  expect_run(run_cli(run), {.out = c.out, .err = c.err, .status = c.status, .file = c.file,
-                            .dir_after = RUN_FILES});
+  CliCase c = GetParam();
+  c.run.file_input = "p";
+  c.run.output_before = "old";
+  c.expected.dir_after = RUN_FILES;
+  expect_case(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, OutputFileCliTest,
     ::testing::Values(
-        OutputCase{"Success", {"-o", "@out", "-f", "p"}, "", "", "", 0, CLAUSES_OF_P},
-        OutputCase{"PreprocessingOnly", {"-o", "@out", "-ppi_only", "-f", "p"}, "", "", "", 0, ""},
-        OutputCase{"SyntaxError", {"-o", "@out", "-f", "a b"}, "", "", NAME_ERROR, 3, "old"},
-        OutputCase{"StrayCharacter", {"-o", "@out", "-f", "p # q"}, "", "",
-                   "\n Error: syntax error, unexpected character '#', line 1, column 4\n", 3,
-                   "old"},
-        OutputCase{"LaterUnknownFlag", {"-o", "@out", "-bogus"}, "p", "\n Unknown flag: -bogus\n",
-                   "", 1, "old"},
-        OutputCase{"LaterMissingInput", {"-o", "@out", "-i", "missing.ltl"}, "p",
-                   "\n Input file not found: missing.ltl\n", "", 1, "old"},
-        OutputCase{"LaterOutputChosen", {"-o", "@out", "-o", "/dev/null", "-f", "p"}, "", "", "",
-                   0, "old"},
-        OutputCase{"WrittenTwiceInARow", {"-o", "@out", "-o", "output.snf", "-f", "p"}, "", "", "",
-                   0, CLAUSES_OF_P},
+        CliCase{"Success", {{"-o", "@out", "-f", "p"}}, {.file = CLAUSES_OF_P}},
+        CliCase{"PreprocessingOnly", {{"-o", "@out", "-ppi_only", "-f", "p"}}, {.file = ""}},
+        CliCase{"SyntaxError",
+                {{"-o", "@out", "-f", "a b"}},
+                {.err = NAME_ERROR, .status = 3, .file = "old"}},
+        CliCase{"StrayCharacter",
+                {{"-o", "@out", "-f", "p # q"}},
+                {.err = unexpected_character("#", 1, 4), .status = 3, .file = "old"}},
+        CliCase{"LaterUnknownFlag",
+                {{"-o", "@out", "-bogus"}, "p"},
+                {.out = "\n Unknown flag: -bogus\n", .status = 1, .file = "old"}},
+        CliCase{"LaterMissingInput",
+                {{"-o", "@out", "-i", "missing.ltl"}, "p"},
+                {.out = "\n Input file not found: missing.ltl\n", .status = 1, .file = "old"}},
+        CliCase{
+            "LaterOutputChosen", {{"-o", "@out", "-o", "/dev/null", "-f", "p"}}, {.file = "old"}},
+        CliCase{"WrittenTwiceInARow",
+                {{"-o", "@out", "-o", "output.snf", "-f", "p"}},
+                {.file = CLAUSES_OF_P}},
         // Reading the file that would be replaced stops the run at once.
-        OutputCase{"ReadFromItself", {"-i", "output.snf", "-o", "./output.snf"}, "",
-                   "\n Input and output are the same file: ./output.snf\n", "", 1, "old"},
-        OutputCase{"StandardInputIsTheOutput", {"-o", "stdin"}, "p",
-                   "\n Input and output are the same file: stdin\n", "", 1, "old"},
+        CliCase{"ReadFromItself",
+                {{"-i", "output.snf", "-o", "./output.snf"}},
+                {.out = "\n Input and output are the same file: ./output.snf\n",
+                 .status = 1,
+                 .file = "old"}},
+        CliCase{
+            "StandardInputIsTheOutput",
+            {{"-o", "stdin"}, "p"},
+            {.out = "\n Input and output are the same file: stdin\n", .status = 1, .file = "old"}},
         // "-f" wins over "-i", so the file is not read and may be written.
-        OutputCase{"FormulaTextWins", {"-i", "@out", "-o", "@out", "-f", "p"}, "", "", "", 0,
-                   CLAUSES_OF_P},
+        CliCase{
+            "FormulaTextWins", {{"-i", "@out", "-o", "@out", "-f", "p"}}, {.file = CLAUSES_OF_P}},
         // Devices are written directly.
-        OutputCase{"StandardOutput", {"-o", "/dev/stdout", "-f", "p"}, "", CLAUSES_OF_P, "", 0,
-                   "old"},
-        OutputCase{"FullDevice", {"-o", "/dev/full", "-f", "p"}, "", "",
-                   "\n Unable to write output file: /dev/full: No space left on device\n", 1,
-                   "old"},
-        OutputCase{"Folder", {"-o", ".", "-f", "p"}, "", "\n Unable to open output file: .: Is a directory\n", "",
-                   1, "old"}),
-    [](const auto &info) { return info.param.name; });
+        CliCase{"StandardOutput",
+                {{"-o", "/dev/stdout", "-f", "p"}},
+                {.out = CLAUSES_OF_P, .file = "old"}},
+        CliCase{"FullDevice",
+                {{"-o", "/dev/full", "-f", "p"}},
+                {.err = "\n Unable to write output file: /dev/full: No space left on device\n",
+                 .status = 1,
+                 .file = "old"}},
+        CliCase{"Folder",
+                {{"-o", ".", "-f", "p"}},
+                {.out = "\n Unable to open output file: .: Is a directory\n",
+                 .status = 1,
+                 .file = "old"}}),
+    case_name);
 
 // The "same file" message names the output as given; with a path that the
 // harness makes absolute the text differs per run, so it is matched apart.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
@@ -209,9 +210,7 @@ TEST(PrenexCli, StagesAndResultingFormula) {
 // A million nested nexts over a conjunction: anti-prenex distributes each
 // next over a two-operand conjunction, so the work stays linear.
 TEST(PrenexCli, DeepFormulaGoesThroughBothTransformations) {
-  std::string formula;
-  for (int i = 0; i < 1000000; i++) formula += "O ";
-  formula += "(a & b)";
+  const std::string formula = repeated("O ", 1000000) + "(a & b)";
   CliResult result = run_cli({{"-ppi_only", "-v", "2", "-prenex", "-aprenex", "-i", "@in"}, "", formula});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");

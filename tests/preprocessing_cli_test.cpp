@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
@@ -16,23 +17,18 @@ struct Stage {
   unsigned pure;   // numple after the stage
 };
 
-std::string finished(const std::vector<Stage> &stages) {
+// Reports at verbosity 2: the closing lines.
+std::string closing_lines(const std::vector<Stage> &stages) {
   std::string text;
-  for (const Stage &s : stages) text += std::string("\n Finished ") + s.name;
+  for (const Stage &s : stages) text += finished(s.name);
   return text;
 }
 
 // Reports at verbosity 3: statistics block, then the closing line.
 std::string with_statistics(const std::vector<Stage> &stages, unsigned symbols) {
   std::string text;
-  for (const Stage &s : stages) {
-    text += "\n\n Statistics:\n";
-    text += "\n Number of propositional symbols (original): " + std::to_string(symbols);
-    text += "\n Number of propositional symbols (after simplification): 0";
-    text += "\n Number of simplification steps: " + std::to_string(s.steps);
-    text += "\n Occurrences of pure literals removed by early PLE: " + std::to_string(s.pure) + "\n";
-    text += std::string("\n Finished ") + s.name;
-  }
+  for (const Stage &s : stages)
+    text += statistics({.original = symbols, .steps = s.steps, .pure = s.pure}) + finished(s.name);
   return text;
 }
 
@@ -80,7 +76,7 @@ TEST(PreprocessingCli, StageOrderFollowsTheFlags) {
     std::vector<Stage> stages{{"Parsing", 0, 0}, {"Linearise", 0, 0}};
     for (const char *name : c.stages) stages.push_back({name, 0, 0});
     CliResult r = run([&] { auto a = c.flags; a.insert(a.end(), {"-v", "2"}); return a; }(), c.formula);
-    EXPECT_EQ(r.out, finished(stages)) << c.formula;
+    EXPECT_EQ(r.out, closing_lines(stages)) << c.formula;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
@@ -142,11 +138,9 @@ TEST(PreprocessingCli, MillionNestedNegationsOfTrue) {
 }
 
 TEST(PreprocessingCli, DoubleImplicationUnderAMillionNextOperators) {
-  std::string formula;
-  for (int i = 0; i < 1000000; i++) formula += "next ";
-  formula += "(a <-> b)";
+  const std::string formula = repeated("next ", 1000000) + "(a <-> b)";
   CliResult r = run_file({"-v", "2"}, formula);
-  EXPECT_EQ(r.out, finished({{"Parsing", 0, 0}, {"Linearise", 0, 0}, {"NNF", 0, 0}}));
+  EXPECT_EQ(r.out, closing_lines({{"Parsing", 0, 0}, {"Linearise", 0, 0}, {"NNF", 0, 0}}));
   EXPECT_EQ(r.status, 0);
 }
 

@@ -15,14 +15,6 @@ namespace {
 
 using Propagation = RunStateTest;
 
-// Parses and linearises a formula, as the driver does.
-tree *linearised(const char *text) {
-  parse_formula(text);
-  EXPECT_EQ(numerrors, 0u) << text;
-  root = linearise(root, 1);
-  return root;
-}
-
 size_t live_constant_cells(uint32_t constant) {
   const p_node *entry = find_prop(constant);
   size_t live = 0;
@@ -207,7 +199,7 @@ TEST_F(Propagation, LongConjunctionOfTruthsEmptiesOneCellPerSweep) {
   std::string text = "a";
   const int n = 2000;
   for (int i = 0; i < n; i++) text += " & true";
-  tree *t = linearised(text.c_str());
+  tree *t = linearised(text);
   int sweeps = 0;
   while (t->op != PROPOSITION && sweeps <= n) {
     do_constant_propagation();
@@ -330,7 +322,7 @@ RoundResult round_result() {
 // Reads TEXT into a fresh run under SETTING, with the reports captured.
 void start_rounds(const std::string &text, RoundSetting setting) {
   reset_run_state();
-  linearised(text.c_str());
+  linearised(text);
   ple = 1;
   simp = setting.simplifying;
   verbose = setting.verbosity;

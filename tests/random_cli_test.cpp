@@ -1,11 +1,11 @@
-// Random formulas, written with every spelling of every operator, go through
-// the whole translator under many option sets. Every run must end quietly with
-// status 0 and leave a clause set that a prover can read back: one line of
-// prefix text in separated normal form. Seeds are fixed, so a failure repeats.
+// Random formulas (random_formulas.h), written with every spelling of every
+// operator, go through the whole translator under many option sets. Every
+// run must end quietly with status 0 and leave a clause set that a prover
+// can read back: one line of prefix text in separated normal form. Seeds are
+// fixed, so a failure repeats.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,77 +13,20 @@
 #include "clause_text.h"
 #include "cli.h"
 #include "options.h"
+#include "random_formulas.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Formula generator
-
-const std::vector<std::string> kNames = {"p", "q", "r", "s", "P", "Q", "long_name_2", "nnv1"};
-const std::vector<std::string> kConstants = {"true", "false"};
-const std::vector<std::vector<std::string>> kUnary = {
-    {"!", "~", "-", "not", "neg"}, {"O", "next"}, {"[]", "always"}, {"<>", "sometime"}};
-const std::vector<std::vector<std::string>> kBinary = {
-    {"&", "^", "and"},      {"|", "+", "v", "V", "or"},     {"->", "=>", "imp", "imply", "implies"},
-    {"<->", "<=>", "iff"},  {"<-", "<=", "onlyif"},        {"U", "until"},
-    {"W", "unless"}};
-const std::vector<std::string> kTemporalPrefix = {"O", "next", "[]", "always", "<>", "sometime"};
-
-struct Generator {
-  std::mt19937 rng;
-  std::vector<std::string> seen;  // earlier subformulas, reused to get repeats
-
-  explicit Generator(unsigned seed) : rng(seed) {}
-
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-  bool chance(int percent) { return below(100) < percent; }
-  const std::string &pick(const std::vector<std::string> &words) { return words[below(words.size())]; }
-
-  // Keywords and names are case-insensitive, except the one-letter operators
-  // O, U and W, which only exist as capitals.
-  std::string spell(const std::string &word) {
-    if (word.size() < 2 || !isalpha(static_cast<unsigned char>(word[0]))) return word;
-    std::string out = word;
-    for (char &c : out)
-      if (chance(25)) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return out;
-  }
-
-  std::string bracket(const std::string &inner) {
-    return chance(70) ? "( " + inner + " )" : "[ " + inner + " ]";
-  }
-
-  std::string atom() { return spell(chance(92) ? pick(kNames) : pick(kConstants)); }
-
-  std::string temporal_chain(int depth) {
-    std::string chain;
-    for (int n = 10 + below(40); n > 0; n--) chain += spell(pick(kTemporalPrefix)) + " ";
-    return chain + bracket(formula(depth));
-  }
-
-  std::string formula(int depth) {
-    if (depth == 0 || chance(15)) return atom();
-    if (!seen.empty() && chance(15)) return seen[below(seen.size())];
-    std::string text;
-    int shape = below(100);
-    if (shape < 5) text = temporal_chain(depth - 1);
-    else if (shape < 40) text = spell(pick(kUnary[below(kUnary.size())])) + " " + formula(depth - 1);
-    else
-      text = bracket(formula(depth - 1) + " " + spell(pick(kBinary[below(kBinary.size())])) + " " +
-                     formula(depth - 1));
-    seen.push_back(text);
-    return text;
-  }
-
-  // Comments and a final full stop are part of the input language too.
-  std::string input() {
-    std::string text = formula(1 + below(6));
-    if (chance(20)) text = "/* a comment */ " + text;
-    if (chance(20)) text += " % to the end of the line\n";
-    if (chance(20)) text += " .";
-    return text;
-  }
-};
+// Formulas in the native syntax with every spelling, over names that are
+// one when their case differs and a name that looks like a fresh one.
+drawing formulas_drawn() {
+  return {.names = {"p", "q", "r", "s", "P", "Q", "long_name_2", "nnv1"},
+          .deepest = 6,
+          .atoms = 15,
+          .constants = 8,
+          .past = 15,
+          .long_shapes = true};
+}
 
 // ---------------------------------------------------------------------------
 // The output file
@@ -171,17 +114,25 @@ std::string describe(const CliRun &run) {
 
 class RandomFormulas : public testing::TestWithParam<unsigned> {};
 
+// A run under -finite takes a formula of its own, with weak next among its
+// operators.
 TEST_P(RandomFormulas, TranslateToWellFormedClauseSets) {
   const unsigned seed = GetParam();
-  Generator gen(seed);
+  formula_generator gen(seed, formulas_drawn());
+  drawing finite_drawn = formulas_drawn();
+  finite_drawn.finite = true;
+  formula_generator finite_gen(seed + 1000, finite_drawn);
   for (int f = 0; f < kFormulasPerSeed; f++) {
-    const std::string formula = gen.input();
+    const std::string infinite_formula = gen.next({.blanks = true, .layout = true});
+    const std::string finite_formula = finite_gen.next({.blanks = true, .layout = true});
     for (int k = 0; k < kRunsPerFormula; k++) {
       // Walks through all option sets in turn across the formulas of a seed,
       // starting each seed elsewhere.
       const int combination = (seed * 37 + f * kRunsPerFormula + k) % kCombinations;
       CliRun run;
       run.args = drawn_option_set(combination);
+      const bool finite = std::find(run.args.begin(), run.args.end(), "-finite") != run.args.end();
+      const std::string &formula = finite ? finite_formula : infinite_formula;
       const bool ppi_only = gen.chance(10);
       const bool verbose = gen.chance(10);  // exercises the trace printers
       if (ppi_only) run.args.push_back("-ppi_only");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 #include "formulas.h"
 #include "parser.hpp"
 #include "sepnf.h"
@@ -74,15 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"U until W unless UNLESS", {UNTIL, UNTIL, UNLESS, UNLESS, UNLESS}, {}, 1, 24},
         TokenCase{"( [ ) ] ,", {LB, LB, RB, RB, TOK_TCOMMA}, {}, 1, 10},
         TokenCase{"yesterday WYesterday since TRIGGERED once Historically",
-                  {YEST, WYEST, SINCE, TRIG, ONCE, HIST}, {}, 1, 55},
+                  {YEST, WYEST, SINCE, TRIG, ONCE, HIST},
+                  {},
+                  1,
+                  55},
         TokenCase{"wnext WNext wnexts", {WNEXT, WNEXT, N}, {"wnexts"}, 1, 19},
         // The past operators are words only; their letters stay names.
-        TokenCase{"Y Z S T H sinces", {N, N, N, N, N, N}, {"y", "z", "s", "t", "h", "sinces"}, 1, 17},
+        TokenCase{
+            "Y Z S T H sinces", {N, N, N, N, N, N}, {"y", "z", "s", "t", "h", "sinces"}, 1, 17},
         // One-letter operators only as capitals; keywords inside longer names.
         TokenCase{"o u w", {N, N, N}, {"o", "u", "w"}, 1, 6},
         TokenCase{"andx vv true1 Not_", {N, N, N, N}, {"andx", "vv", "true1", "not_"}, 1, 19},
         TokenCase{"Abc abc p_1", {N, N, N}, {"abc", "abc", "p_1"}, 1, 12}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     LongestMatchAndSkipping, ScannerTest,
@@ -91,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"p => q", {N, IMP, N}, {"p", "q"}, 1, 7},
         TokenCase{"p imp q", {N, IMP, N}, {"p", "q"}, 1, 8},
         TokenCase{"p-->q", {N, NOT, IMP, N}, {"p", "q"}, 1, 6},
-        TokenCase{"[]<>p", {ALW, SOME, N}, {"p"}, 1, 6},
-        TokenCase{"[ ]", {LB, RB}, {}, 1, 4},
+        TokenCase{"[]<>p", {ALW, SOME, N}, {"p"}, 1, 6}, TokenCase{"[ ]", {LB, RB}, {}, 1, 4},
         // An unexpected character is an error token and counts its bytes.
         TokenCase{"_p 1p", {ERR, N, ERR, N}, {"p", "p"}, 1, 6},
         TokenCase{"a # b", {N, ERR, N}, {"a", "b"}, 1, 6},
@@ -100,17 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"\xE2\x96\xA1p", {ERR, N}, {"p"}, 1, 5},
         TokenCase{"a /* x */ b // c\nd", {N, N, N}, {"a", "b", "d"}, 2, 2},
         TokenCase{"a % c\nd", {N, N}, {"a", "d"}, 2, 2},
-        TokenCase{"/* /* x */ p", {N}, {"p"}, 1, 9},
-        TokenCase{"/* a*b */p", {N}, {"p"}, 1, 7},
-        TokenCase{"p.", {N}, {"p"}, 1, 3},
-        TokenCase{" . /* c */ . // x", {}, {}, 1, 12},
+        TokenCase{"/* /* x */ p", {N}, {"p"}, 1, 9}, TokenCase{"/* a*b */p", {N}, {"p"}, 1, 7},
+        TokenCase{"p.", {N}, {"p"}, 1, 3}, TokenCase{" . /* c */ . // x", {}, {}, 1, 12},
         TokenCase{"$a$\tb\v\f", {N, N}, {"a", "b"}, 1, 8},
         // CR LF is one line end; CR and LF alone are one each.
         TokenCase{"a\r\nb", {N, N}, {"a", "b"}, 2, 2},
         TokenCase{"a\rb\n\r\r\n", {N, N}, {"a", "b"}, 5, 1},
         TokenCase{"/* \r\n */ a % x\r\nb", {N, N}, {"a", "b"}, 3, 2},
         TokenCase{"p /* open\n\ncomment", {N}, {"p"}, 3, 8}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    case_name);
 
 struct GrammarCase {
   std::string text;
@@ -140,8 +142,7 @@ TEST_P(GrammarTest, BuildsTree) {
 INSTANTIATE_TEST_SUITE_P(
     Grouping, GrammarTest,
     ::testing::Values(
-        GrammarCase{"p & q | r", "and(p,or(q,r))"},
-        GrammarCase{"p | q & r", "or(p,and(q,r))"},
+        GrammarCase{"p & q | r", "and(p,or(q,r))"}, GrammarCase{"p | q & r", "or(p,and(q,r))"},
         GrammarCase{"p -> q -> r", "imply(p,imply(q,r))"},
         GrammarCase{"p <-> q <-> r", "iff(p,iff(q,r))"},
         GrammarCase{"p & q -> r", "imply(and(p,q),r)"},
@@ -153,33 +154,27 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"not p & q", "and(q,not(p))"},
         GrammarCase{"always p U q", "until(always(p),q)"},
         GrammarCase{"[] p -> <> q", "imply(always(p),sometime(q))"},
-        GrammarCase{"O p & next q", "and(next(p),next(q))"},
-        GrammarCase{"p <- q", "imply(q,p)"},
-        GrammarCase{"p <= q -> r", "imply(imply(q,r),p)"},
-        GrammarCase{"not not p", "not(not(p))"},
+        GrammarCase{"O p & next q", "and(next(p),next(q))"}, GrammarCase{"p <- q", "imply(q,p)"},
+        GrammarCase{"p <= q -> r", "imply(imply(q,r),p)"}, GrammarCase{"not not p", "not(not(p))"},
         GrammarCase{"-(p | q)", "not(or(p,q))"},
         GrammarCase{"p since q -> r triggered s", "since(p,imply(q,triggered(r,s)))"},
         GrammarCase{"once p since q", "since(once(p),q)"},
         GrammarCase{"yesterday p & wyesterday q", "and(yesterday(p),wyesterday(q))"},
         GrammarCase{"historically O p", "historically(next(p))"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     NodesAndLists, GrammarTest,
-    ::testing::Values(
-        GrammarCase{"true", "true"},
-        GrammarCase{"FALSE.", "false"},
-        GrammarCase{"((( p )))", "p"},
-        GrammarCase{"[[p]]", "p"},
-        GrammarCase{"p & p", "and(p,p)"},
-        GrammarCase{"(p & q) & r", "and(p,q,r)"},
-        GrammarCase{"p & (q & r)", "and(p,q,r)"},
-        GrammarCase{"a & (b & a)", "and(a,a,b)"},
-        GrammarCase{"(b | c) | (a | b)", "or(b,b,c,a)"},
-        GrammarCase{"p & (q | r)", "and(p,or(q,r))"},
-        GrammarCase{"~p & true & q & false", "and(true,false,q,not(p))"},
-        GrammarCase{"P | p", "or(p,p)"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(GrammarCase{"true", "true"}, GrammarCase{"FALSE.", "false"},
+                      GrammarCase{"((( p )))", "p"}, GrammarCase{"[[p]]", "p"},
+                      GrammarCase{"p & p", "and(p,p)"}, GrammarCase{"(p & q) & r", "and(p,q,r)"},
+                      GrammarCase{"p & (q & r)", "and(p,q,r)"},
+                      GrammarCase{"a & (b & a)", "and(a,a,b)"},
+                      GrammarCase{"(b | c) | (a | b)", "or(b,b,c,a)"},
+                      GrammarCase{"p & (q | r)", "and(p,or(q,r))"},
+                      GrammarCase{"~p & true & q & false", "and(true,false,q,not(p))"},
+                      GrammarCase{"P | p", "or(p,p)"}),
+    case_name);
 
 using Grammar = RunStateTest;
 
@@ -197,66 +192,45 @@ TEST_F(Grammar, NamesAreNumberedInOrderOfFirstAppearance) {
 
 // Command-line runs: the exact streams and status for inputs that exercise
 // the reader. "-ppi_only" keeps later stages out of the way.
-struct ReaderRun {
-  std::string input;
-  std::string out;
-  std::string err;
-};
+class ReaderCliTest : public CliCaseTest {};
 
-void PrintTo(const ReaderRun &c, std::ostream *os) { *os << c.input; }
-
-class ReaderCliTest : public ::testing::TestWithParam<ReaderRun> {};
-
-// Nothing goes to standard output; an error ends the run with status 3.
-TEST_P(ReaderCliTest, ExactStreams) {
-  const ReaderRun &c = GetParam();
-  expect_run(run_cli(CliRun{{"-ppi_only"}, c.input, ""}),
-             {.out = c.out, .err = c.err, .status = c.err.empty() ? 0 : 3});
-}
-
-std::string error(const std::string &message, int line, int column) {
-  return "\n Error: syntax error, " + message + ", line " + std::to_string(line) + ", column " +
-         std::to_string(column) + "\n";
-}
-
-std::string unexpected(const std::string &shown, int line, int column) {
-  return error("unexpected character '" + shown + "'", line, column);
-}
+TEST_P(ReaderCliTest, ExactStreams) { expect_case(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderCliTest,
     ::testing::Values(
-        ReaderRun{"", "", error("unexpected $end", 1, 1)},
-        ReaderRun{"   ", "", error("unexpected $end", 1, 4)},
-        ReaderRun{"\n", "", error("unexpected $end", 2, 1)},
-        ReaderRun{" . /* c */ . % x", "", error("unexpected $end", 1, 12)},
-        ReaderRun{"a b", "", error("unexpected NAME, expecting $end", 1, 4)},
-        ReaderRun{"a, b", "", error("unexpected TCOMMA, expecting $end", 1, 3)},
-        ReaderRun{"a &", "", error("unexpected $end", 1, 4)},
-        ReaderRun{"(a", "", error("unexpected $end", 1, 3)},
-        ReaderRun{"a)", "", error("unexpected RIGHT_BRACKET, expecting $end", 1, 3)},
-        ReaderRun{"(a b)", "", error("unexpected NAME", 1, 5)},
-        ReaderRun{"(a ,", "", error("unexpected TCOMMA", 1, 5)},
-        ReaderRun{"a & & b", "", error("unexpected TAND", 1, 6)},
-        ReaderRun{"p & q r", "", error("unexpected NAME, expecting $end", 1, 8)},
-        ReaderRun{"p-->q", "", error("unexpected TNOT, expecting $end", 1, 3)},
-        ReaderRun{"-->q", "", error("unexpected TIMPLY", 1, 4)},
-        ReaderRun{std::string("p \0 q", 5), "", unexpected("\\x00", 1, 4)},
-        ReaderRun{"[ ]", "", error("unexpected RIGHT_BRACKET", 1, 4)},
-        ReaderRun{"o p", "", error("unexpected NAME, expecting $end", 1, 4)},
-        ReaderRun{"p u q", "", error("unexpected NAME, expecting $end", 1, 4)},
-        ReaderRun{"a$b", "", error("unexpected NAME, expecting $end", 1, 4)},
-        ReaderRun{"a /* x */ & b // c\n&", "", error("unexpected $end", 2, 2)},
-        ReaderRun{"p &\r\n\tq q", "", error("unexpected NAME, expecting $end", 2, 5)},
-        ReaderRun{"p &\r\r\n\n\tq q", "", error("unexpected NAME, expecting $end", 4, 5)},
-        ReaderRun{"p U q. // trailing", "", ""},
-        ReaderRun{"AlWaYs (p V q) v O r W s", "", ""},
-        ReaderRun{"p /* unterminated", "", ""},
-        ReaderRun{"p /* \xC2\xAC \x80 */ // \xFF", "", ""},
+        reads_formula("", "", syntax_error("unexpected $end", 1, 1)),
+        reads_formula("", "   ", syntax_error("unexpected $end", 1, 4)),
+        reads_formula("", "\n", syntax_error("unexpected $end", 2, 1)),
+        reads_formula("", " . /* c */ . % x", syntax_error("unexpected $end", 1, 12)),
+        reads_formula("", "a b", NAME_ERROR),
+        reads_formula("", "a, b", syntax_error("unexpected TCOMMA, expecting $end", 1, 3)),
+        reads_formula("", "a &", syntax_error("unexpected $end", 1, 4)),
+        reads_formula("", "(a", syntax_error("unexpected $end", 1, 3)),
+        reads_formula("", "a)", syntax_error("unexpected RIGHT_BRACKET, expecting $end", 1, 3)),
+        reads_formula("", "(a b)", syntax_error("unexpected NAME", 1, 5)),
+        reads_formula("", "(a ,", syntax_error("unexpected TCOMMA", 1, 5)),
+        reads_formula("", "a & & b", syntax_error("unexpected TAND", 1, 6)),
+        reads_formula("", "p & q r", syntax_error("unexpected NAME, expecting $end", 1, 8)),
+        reads_formula("", "p-->q", syntax_error("unexpected TNOT, expecting $end", 1, 3)),
+        reads_formula("", "-->q", syntax_error("unexpected TIMPLY", 1, 4)),
+        reads_formula("", std::string("p \0 q", 5), unexpected_character("\\x00", 1, 4)),
+        reads_formula("", "[ ]", syntax_error("unexpected RIGHT_BRACKET", 1, 4)),
+        reads_formula("", "o p", NAME_ERROR),
+        reads_formula("", "p u q", NAME_ERROR),
+        reads_formula("", "a$b", NAME_ERROR),
+        reads_formula("", "a /* x */ & b // c\n&", syntax_error("unexpected $end", 2, 2)),
+        reads_formula("", "p &\r\n\tq q", syntax_error("unexpected NAME, expecting $end", 2, 5)),
+        reads_formula("", "p &\r\r\n\n\tq q",
+                      syntax_error("unexpected NAME, expecting $end", 4, 5)),
+        reads_formula("", "p U q. // trailing", ""),
+        reads_formula("", "AlWaYs (p V q) v O r W s", ""),
+        reads_formula("", "p /* unterminated", ""),
+        reads_formula("", "p /* \xC2\xAC \x80 */ // \xFF", ""),
         // Weak next is read only over finite traces.
-        ReaderRun{"p & wnext q", "", "\n Error: weak next needs -finite, line 1, column 12\n"},
-        ReaderRun{"wnext (q | wnext p) U r", "", "\n Error: weak next needs -finite, line 1, column 19\n"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        reads_formula("", "p & wnext q", weak_next_error(1, 12)),
+        reads_formula("", "wnext (q | wnext p) U r", weak_next_error(1, 19))),
+    case_name);
 
 // A character outside the syntax stops the reader where it stands: it is
 // shown as itself when printable, else byte by byte, and the column is the
@@ -264,60 +238,53 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     UnexpectedCharacters, ReaderCliTest,
     ::testing::Values(
-        ReaderRun{"a # b", "", unexpected("#", 1, 4)},
-        ReaderRun{"_p & 1p", "", unexpected("_", 1, 2)},
-        ReaderRun{"p & 1p", "", unexpected("1", 1, 6)},
-        ReaderRun{"a /* /* */ & b */", "", unexpected("*", 1, 13)},
-        ReaderRun{"p ; q", "", unexpected(";", 1, 4)},
-        ReaderRun{"p :", "", unexpected(":", 1, 4)},
-        ReaderRun{"'p'", "", unexpected("'", 1, 2)},
-        ReaderRun{"p\n\\q", "", unexpected("\\", 2, 2)},
-        ReaderRun{"p < q", "", unexpected("<", 1, 4)},
-        ReaderRun{"p\x01", "", unexpected("\\x01", 1, 3)},
-        ReaderRun{"p \x7F", "", unexpected("\\x7F", 1, 4)},
-        ReaderRun{"\xC2\xAC" "p & p", "", unexpected("\\xC2\\xAC", 1, 3)},
-        ReaderRun{"[] \xE2\x96\xA1 p", "", unexpected("\\xE2\\x96\\xA1", 1, 7)},
-        ReaderRun{"caf\xC3\xA9", "", unexpected("\\xC3\\xA9", 1, 6)},
-        ReaderRun{"\xF0\x9D\x94\xBD", "", unexpected("\\xF0\\x9D\\x94\\xBD", 1, 5)},
-        ReaderRun{"p \x80\xFF", "", unexpected("\\x80", 1, 4)},
-        ReaderRun{"p \xC3(q)", "", unexpected("\\xC3", 1, 4)},
-        ReaderRun{"p &\r\nq \xFF", "", unexpected("\\xFF", 2, 4)}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        reads_formula("", "a # b", unexpected_character("#", 1, 4)),
+        reads_formula("", "_p & 1p", unexpected_character("_", 1, 2)),
+        reads_formula("", "p & 1p", unexpected_character("1", 1, 6)),
+        reads_formula("", "a /* /* */ & b */", unexpected_character("*", 1, 13)),
+        reads_formula("", "p ; q", unexpected_character(";", 1, 4)),
+        reads_formula("", "p :", unexpected_character(":", 1, 4)),
+        reads_formula("", "'p'", unexpected_character("'", 1, 2)),
+        reads_formula("", "p\n\\q", unexpected_character("\\", 2, 2)),
+        reads_formula("", "p < q", unexpected_character("<", 1, 4)),
+        reads_formula("", "p\x01", unexpected_character("\\x01", 1, 3)),
+        reads_formula("", "p \x7F", unexpected_character("\\x7F", 1, 4)),
+        reads_formula("",
+                      "\xC2\xAC"
+                      "p & p",
+                      unexpected_character("\\xC2\\xAC", 1, 3)),
+        reads_formula("", "[] \xE2\x96\xA1 p", unexpected_character("\\xE2\\x96\\xA1", 1, 7)),
+        reads_formula("", "caf\xC3\xA9", unexpected_character("\\xC3\\xA9", 1, 6)),
+        reads_formula("", "\xF0\x9D\x94\xBD", unexpected_character("\\xF0\\x9D\\x94\\xBD", 1, 5)),
+        reads_formula("", "p \x80\xFF", unexpected_character("\\x80", 1, 4)),
+        reads_formula("", "p \xC3(q)", unexpected_character("\\xC3", 1, 4)),
+        reads_formula("", "p &\r\nq \xFF", unexpected_character("\\xFF", 2, 4))),
+    case_name);
 
 // Nesting depth is limited by memory only: a million levels parse and go
 // through every stage into a clause set.
-struct DeepInput {
-  std::string name;
-  std::string text;
-};
-
-void PrintTo(const DeepInput &c, std::ostream *os) { *os << c.name; }
-
-class DeepNestingTest : public ::testing::TestWithParam<DeepInput> {};
+class DeepNestingTest : public CliCaseTest {};
 
 TEST_P(DeepNestingTest, MillionLevelsRunToTheEnd) {
-  CliResult result = run_cli(CliRun{{"-i", "@in", "-o", "@out"}, "", GetParam().text});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "");
+  const CliResult result = run_cli(GetParam().run);
+  expect_run(result, {});
   EXPECT_EQ(result.file.substr(0, 5), "and([");
   EXPECT_EQ(result.file.substr(result.file.size() - 3), "]).");
-}
-
-std::string repeat(const std::string &piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 constexpr int MILLION = 1000000;
 
 INSTANTIATE_TEST_SUITE_P(
     ReaderCli, DeepNestingTest,
-    ::testing::Values(DeepInput{"Brackets", repeat("(", MILLION) + "p" + repeat(")", MILLION)},
-                      DeepInput{"Negations", repeat("~", MILLION) + "p"},
-                      DeepInput{"Nexts", repeat("O ", MILLION) + "p"},
-                      DeepInput{"Implications", repeat("p -> ", MILLION) + "p"}),
-    [](const auto &info) { return info.param.name; });
+    ::testing::Values(
+        CliCase{"Brackets",
+                {{"-i", "@in", "-o", "@out"},
+                 "",
+                 repeated("(", MILLION) + "p" + repeated(")", MILLION)}},
+        CliCase{"Negations", {{"-i", "@in", "-o", "@out"}, "", repeated("~", MILLION) + "p"}},
+        CliCase{"Nexts", {{"-i", "@in", "-o", "@out"}, "", repeated("O ", MILLION) + "p"}},
+        CliCase{"Implications",
+                {{"-i", "@in", "-o", "@out"}, "", repeated("p -> ", MILLION) + "p"}}),
+    case_name);
 
 }  // namespace

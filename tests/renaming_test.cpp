@@ -23,9 +23,7 @@ void use_mode(Mode mode) {
 // Parses and linearises a conjunction of the formulas to rename, as the
 // driver does, then enters the start proposition and sets up numtemp.
 tree *formulas(const std::string &text) {
-  parse_formula(text);
-  EXPECT_EQ(numerrors, 0u) << text;
-  root = linearise(root, 1);
+  linearised(text);
   insert_pnew_node(numprops);
   numtemp = numprops + 1;
   return root;
@@ -35,12 +33,6 @@ tree *operand(tree *conjunction, int n) {
   formulalist *cell = conjunction->operands;
   while (n-- > 0) cell = cell->next;
   return cell->formula;
-}
-
-size_t length(formulalist *list) {
-  size_t n = 0;
-  for (; list; list = list->next) n++;
-  return n;
 }
 
 size_t entries() { return renaming_table.size(); }

@@ -3,6 +3,7 @@
 // and long operand lists.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,27 +12,12 @@
 
 namespace {
 
-p_node *entry_of(const char *name) {
-  for (p_node *entry : st_index)
-    if (entry && entry->name && std::string(entry->name) == name) return entry;
-  return nullptr;
-}
-
-tree *prop(const char *name) {
-  tree *node = tree_op(new_tree(), PROPOSITION);
-  node->index = st_InsertEntry(name);
-  return node;
-}
-
-tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
-
-
 class Simp : public RunStateTest {
  protected:
   // Parses and linearises, optionally puts the formula into negation normal
   // form, simplifies it and returns it with the number of steps counted.
   tree *simplify(const char *formula, bool nnf, uint32_t *steps) {
-    tree *t = linearise(parse_formula(formula), 1);
+    tree *t = linearised(formula);
     if (nnf) t = get_nnf(t, 1);
     uint32_t before = numsimp;
     t = get_simp(t, 1);
@@ -108,93 +94,95 @@ TEST_F(Simp, RulesAndTheirStepCounts) {
   }
 }
 
-// Every row of every operator's rule table has a case whose root it is the
-// first row to apply to: the settled test then does not settle the root, and
-// simplifying rewrites it. A row without a case fails, so that a new rule
-// comes with one. Where no row applies, the settled test settles the node.
-TEST_F(Simp, EveryRuleRowKeepsTheNodeItAppliesToUnsettled) {
+// Every rule of every operator's table has a case, keyed by the rule's
+// name, whose root it is the first rule to apply to: the settled test then
+// does not settle the root, and simplifying rewrites it. A rule without a
+// case fails, named, so that a new rule comes with one. Where no rule
+// applies (no name), the settled test settles the node.
+TEST_F(Simp, EveryRuleKeepsTheNodeItAppliesToUnsettled) {
   struct Case {
-    uint32_t op;
-    size_t row;  // the row that applies; none when past the table
+    uint32_t op;       // the operator at the root
+    const char *rule;  // the rule that applies first; null where none does
     const char *input;
   };
-  constexpr size_t kNone = SIZE_MAX;
   const Case cases[] = {
-      {TNOT, 0, "~~a"},
-      {TNOT, 1, "~true"},
-      {TNOT, 1, "~false"},
-      {TNOT, kNone, "~a"},
-      {TNOT, kNone, "~(a & b)"},
-      {TIMPLY, 0, "(a & b) -> (a & b)"},
-      {TIMPLY, kNone, "a -> b"},
-      {TNEXT, 0, "O[]a"},
-      {TNEXT, kNone, "O<>a"},
-      {TALWAYS, 0, "[][]a"},
-      {TALWAYS, 1, "[]<>[]a"},
-      {TALWAYS, 2, "[](a W b)"},
-      {TALWAYS, kNone, "[]<>a"},
-      {TALWAYS, kNone, "[](a U b)"},
-      {TSOMETIME, 0, "<><>a"},
-      {TSOMETIME, 1, "<>[]<>a"},
-      {TSOMETIME, 2, "<>(a U b)"},
-      {TSOMETIME, kNone, "<>[]a"},
-      {TSOMETIME, kNone, "<>(a W b)"},
-      {TUNTIL, 0, "a U a"},
-      {TUNTIL, 0, "<>a U <>a"},
-      {TUNTIL, 1, "a U <>b"},
-      {TUNTIL, 2, "a U ~a"},
-      {TUNTIL, 2, "~a U a"},
-      {TUNTIL, kNone, "a U b"},
-      {TUNTIL, kNone, "[]a U ~b"},
-      {TUNLESS, 0, "a W a"},
-      {TUNLESS, 1, "a W ~a"},
-      {TUNLESS, 1, "~a W a"},
-      {TUNLESS, 2, "[]a W b"},
-      {TUNLESS, kNone, "a W b"},
-      {TUNLESS, kNone, "a W []b"},
-      {TONCE, 0, "once once a"},
-      {TONCE, 1, "once historically once a"},
-      {TONCE, 2, "once (a since b)"},
-      {TONCE, kNone, "once historically a"},
-      {THISTORICALLY, 0, "historically historically a"},
-      {THISTORICALLY, 1, "historically once historically a"},
-      {THISTORICALLY, kNone, "historically once a"},
-      {TSINCE, 0, "a since a"},
-      {TSINCE, 1, "a since once b"},
-      {TSINCE, 2, "a since ~a"},
-      {TSINCE, 2, "~a since a"},
-      {TSINCE, kNone, "a since b"},
-      {TTRIGGERED, 0, "a triggered a"},
-      {TTRIGGERED, 1, "a triggered historically b"},
-      {TTRIGGERED, 2, "a triggered ~a"},
-      {TTRIGGERED, kNone, "a triggered b"},
-      {TYESTERDAY, kNone, "yesterday yesterday a"},
-      {TWEAK_YESTERDAY, kNone, "wyesterday a"},
+      {TNOT, "double negation", "~~a"},
+      {TNOT, "negated constant", "~true"},
+      {TNOT, "negated constant", "~false"},
+      {TNOT, nullptr, "~a"},
+      {TNOT, nullptr, "~(a & b)"},
+      {TIMPLY, "implication of itself", "(a & b) -> (a & b)"},
+      {TIMPLY, nullptr, "a -> b"},
+      {TNEXT, "next of always", "O[]a"},
+      {TNEXT, nullptr, "O<>a"},
+      {TALWAYS, "always of always", "[][]a"},
+      {TALWAYS, "always sometime always", "[]<>[]a"},
+      {TALWAYS, "always of unless", "[](a W b)"},
+      {TALWAYS, nullptr, "[]<>a"},
+      {TALWAYS, nullptr, "[](a U b)"},
+      {TSOMETIME, "sometime of sometime", "<><>a"},
+      {TSOMETIME, "sometime always sometime", "<>[]<>a"},
+      {TSOMETIME, "sometime of until", "<>(a U b)"},
+      {TSOMETIME, nullptr, "<>[]a"},
+      {TSOMETIME, nullptr, "<>(a W b)"},
+      {TUNTIL, "until of equals", "a U a"},
+      {TUNTIL, "until of equals", "<>a U <>a"},
+      {TUNTIL, "until of sometime", "a U <>b"},
+      {TUNTIL, "until of complements", "a U ~a"},
+      {TUNTIL, "until of complements", "~a U a"},
+      {TUNTIL, nullptr, "a U b"},
+      {TUNTIL, nullptr, "[]a U ~b"},
+      {TUNLESS, "unless of equals", "a W a"},
+      {TUNLESS, "unless of complements", "a W ~a"},
+      {TUNLESS, "unless of complements", "~a W a"},
+      {TUNLESS, "unless of always", "[]a W b"},
+      {TUNLESS, nullptr, "a W b"},
+      {TUNLESS, nullptr, "a W []b"},
+      {TONCE, "once of once", "once once a"},
+      {TONCE, "once historically once", "once historically once a"},
+      {TONCE, "once of since", "once (a since b)"},
+      {TONCE, nullptr, "once historically a"},
+      {THISTORICALLY, "historically of historically", "historically historically a"},
+      {THISTORICALLY, "historically once historically", "historically once historically a"},
+      {THISTORICALLY, nullptr, "historically once a"},
+      {TSINCE, "since of equals", "a since a"},
+      {TSINCE, "since of once", "a since once b"},
+      {TSINCE, "since of complements", "a since ~a"},
+      {TSINCE, "since of complements", "~a since a"},
+      {TSINCE, nullptr, "a since b"},
+      {TTRIGGERED, "triggered of equals", "a triggered a"},
+      {TTRIGGERED, "triggered of historically", "a triggered historically b"},
+      {TTRIGGERED, "triggered of complements", "a triggered ~a"},
+      {TTRIGGERED, nullptr, "a triggered b"},
+      {TYESTERDAY, nullptr, "yesterday yesterday a"},
+      {TWEAK_YESTERDAY, nullptr, "wyesterday a"},
   };
-  std::vector<std::vector<bool>> seen(LAST_OPERATOR + 1);
+  std::set<std::string> seen;
   for (const Case &c : cases) {
     SetUp();
-    tree *t = linearise(parse_formula(c.input), 1);
+    tree *t = linearised(c.input);
     ASSERT_EQ(t->op, c.op) << c.input;
-    const std::span<const simp_rule> rows = simp_rules_of(c.op);
-    seen[c.op].resize(rows.size(), false);
+    const std::span<const simp_rule> rules = simp_rules_of(t->op);
     size_t first = 0;
-    while (first < rows.size() && !rows[first].applies(t)) first++;
-    const bool applies = c.row != kNone;
-    EXPECT_EQ(first, applies ? c.row : rows.size()) << c.input;
+    while (first < rules.size() && !rules[first].applies(t)) first++;
+    const bool applies = c.rule != nullptr;
+    EXPECT_STREQ(first < rules.size() ? rules[first].name : "no rule", applies ? c.rule : "no rule")
+        << c.input;
     EXPECT_EQ(rules_done(t), !applies) << c.input;
-    if (applies && c.row < rows.size()) seen[c.op][c.row] = true;
+    if (applies) seen.insert(c.rule);
     const std::string before = formula_text(t);
     tree *result = get_simp(t, 1);
     EXPECT_EQ(formula_text(result) != before, applies) << c.input;
     release_tree(result);
   }
-  for (uint32_t op : {TNOT, TIMPLY, TNEXT, TALWAYS, TSOMETIME, TUNTIL, TUNLESS, TONCE, THISTORICALLY,
-                      TSINCE, TTRIGGERED}) {
-    EXPECT_FALSE(simp_rules_of(op).empty()) << op;
-    for (size_t row = 0; row < simp_rules_of(op).size(); row++)
-      EXPECT_TRUE(row < seen[op].size() && seen[op][row]) << "operator " << op << ", row " << row;
-  }
+  std::set<std::string> names;
+  for (const operator_facts &row : operator_table)
+    for (const simp_rule &rule : simp_rules_of(row.code)) {
+      EXPECT_TRUE(names.insert(rule.name).second) << "two rules named " << rule.name;
+      EXPECT_TRUE(seen.count(rule.name))
+          << "rule \"" << rule.name << "\" of " << row.word << " has no case";
+    }
+  EXPECT_EQ(seen.size(), names.size()) << "a case names a rule no table has";
 }
 
 TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
@@ -202,7 +190,7 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   tree *result = simplify("a & ~a & b", true, &steps);
   EXPECT_EQ(formula_text(result), "false");
   for (const char *name : {"a", "b"}) {
-    p_node *entry = entry_of(name);
+    p_node *entry = entry_named(name);
     EXPECT_EQ(entry->occurrences, 0u) << name;
     EXPECT_EQ(entry->positive + entry->negative, 0u) << name;
     EXPECT_EQ(entry->positive_positions, nullptr) << name;
@@ -214,13 +202,6 @@ TEST_F(Simp, ComplementaryPairRemovesItsPositions) {
   ASSERT_EQ(live_cells(falsity->constant_positions), 1u);
   EXPECT_EQ(falsity->constant_positions->node, result);
   release_tree(result);
-}
-
-tree *registered_constant(uint32_t value) {
-  tree *node = tree_op(new_tree(), CONSTANT);
-  node->index = value;
-  insert_constant_position(find_prop(value), node);
-  return node;
 }
 
 TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
@@ -238,13 +219,13 @@ TEST_F(Simp, ConstantTurnedIntoTheOtherConstantLeavesItsOldList) {
 TEST_F(Simp, ImplicationOfEqualsLeavesNoPositions) {
   uint32_t steps;
   tree *result = simplify("a -> a", false, &steps);
-  EXPECT_EQ(entry_of("a")->occurrences, 0u);
+  EXPECT_EQ(entry_named("a")->occurrences, 0u);
   EXPECT_EQ(live_cells(find_prop(TRUE_INDEX)->constant_positions), 1u);
   release_tree(result);
 }
 
 TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
-  tree *t = linearise(parse_formula("a & a & b"), 1);
+  tree *t = linearised("a & a & b");
   tree *second_a = t->operands->next->formula;
   get_simp(t, 1);
   ASSERT_EQ(formula_text(t), "and(a,b)");
@@ -254,9 +235,9 @@ TEST_F(Simp, TheLaterOfTwoEqualOperandsIsKept) {
 
 TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
   // and(a1, c) flattened in front of a2: a1 is compared first and dropped.
-  tree *a1 = prop("a");
-  tree *a2 = prop("a");
-  tree *nested = create_tree(TAND, nullptr, nullptr, list_of({a1, prop("c")}));
+  tree *a1 = named_prop("a");
+  tree *a2 = named_prop("a");
+  tree *nested = list_node(TAND, {a1, named_prop("c")});
   uint32_t before = numsimp;
   formulalist *result = simplify_list(list_of({nested, a2}), TAND);
   EXPECT_EQ(numsimp - before, 2u);
@@ -271,11 +252,11 @@ TEST_F(Simp, FlattenedOperandsComeBeforeWaitingOperandsWithTheSameKey) {
 TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
   // a1 and b keep their places ahead of the flattened operands, so a1 is
   // compared last and is the duplicate that goes.
-  tree *a1 = prop("a");
-  tree *a2 = prop("a");
-  tree *nested = create_tree(TOR, nullptr, nullptr, list_of({prop("d"), a2}));
+  tree *a1 = named_prop("a");
+  tree *a2 = named_prop("a");
+  tree *nested = list_node(TOR, {named_prop("d"), a2});
   uint32_t before = numsimp;
-  formulalist *result = simplify_list(list_of({a1, prop("b"), nested}), TOR);
+  formulalist *result = simplify_list(list_of({a1, named_prop("b"), nested}), TOR);
   EXPECT_EQ(numsimp - before, 2u);
   std::vector<tree *> kept = formulas_of(result);
   ASSERT_EQ(kept.size(), 3u);
@@ -288,8 +269,8 @@ TEST_F(Simp, OperandsBeforeTheFirstNestedNodeKeepTheirOrder) {
 TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
   for (bool negated_first : {false, true}) {
     SetUp();
-    tree *plain = unary(TNEXT, prop("a"));
-    tree *negated = unary(TNEXT, unary(TNOT, prop("a")));
+    tree *plain = unary(TNEXT, named_prop("a"));
+    tree *negated = unary(TNEXT, unary(TNOT, named_prop("a")));
     formulalist *of_negated = list_of({negated});
     formulalist *of_plain = list_of({plain});
     EXPECT_EQ(complement_occurs_in(plain, of_negated), 1);
@@ -309,17 +290,17 @@ TEST_F(Simp, NextComplementsAreFoundInEitherOrder) {
 }
 
 TEST_F(Simp, ComplementAndMembershipTests) {
-  tree *a = prop("a");
-  tree *not_a = unary(TNOT, prop("a"));
-  tree *b = prop("b");
-  tree *next_b = unary(TNEXT, prop("b"));
+  tree *a = named_prop("a");
+  tree *not_a = unary(TNOT, named_prop("a"));
+  tree *b = named_prop("b");
+  tree *next_b = unary(TNEXT, named_prop("b"));
   formulalist *list = list_of({b, not_a});
   // Probes, and the list of a next over b.
-  tree *other_b = prop("b");
-  tree *not_b = unary(TNOT, prop("b"));
+  tree *other_b = named_prop("b");
+  tree *not_b = unary(TNOT, named_prop("b"));
   tree *not_next_b = unary(TNOT, next_b);
-  formulalist *of_next_b = list_of({unary(TNEXT, prop("b"))});
-  tree *not_a_again = unary(TNOT, prop("a"));
+  formulalist *of_next_b = list_of({unary(TNEXT, named_prop("b"))});
+  tree *not_a_again = unary(TNOT, named_prop("a"));
   EXPECT_EQ(complement_occurs_in(a, list), 1);
   EXPECT_EQ(complement_occurs_in(other_b, list), 0);
   EXPECT_EQ(complement_occurs_in(not_b, list), 1);
@@ -336,10 +317,8 @@ TEST_F(Simp, ComplementAndMembershipTests) {
 }
 
 TEST_F(Simp, FlattenSplicesSortsAndCounts) {
-  tree *owner = create_tree(TAND, nullptr, nullptr,
-                            list_of({create_tree(TAND, nullptr, nullptr,
-                                                 list_of({prop("b"), unary(TNOT, prop("a"))})),
-                                     prop("a")}));
+  tree *owner = list_node(TAND, {list_node(TAND, {named_prop("b"), unary(TNOT, named_prop("a"))}),
+                                named_prop("a")});
   uint32_t before = numsimp;
   formulalist *result = flatten(owner->operands, TAND);
   EXPECT_EQ(numsimp - before, 1u);
@@ -401,13 +380,13 @@ TEST_F(Simp, LongListsStayNearLinear) {
   // Every name twice, the second copy nested one level deeper.
   std::vector<tree *> outer;
   std::vector<tree *> second_copies;
-  for (int i = 0; i < n; i++) outer.push_back(prop(names[i].c_str()));
+  for (int i = 0; i < n; i++) outer.push_back(named_prop(names[i].c_str()));
   for (int i = 0; i < n; i += 2) {
-    tree *x = prop(names[i].c_str());
-    tree *y = prop(names[i + 1].c_str());
+    tree *x = named_prop(names[i].c_str());
+    tree *y = named_prop(names[i + 1].c_str());
     second_copies.push_back(x);
     second_copies.push_back(y);
-    outer.push_back(create_tree(TOR, nullptr, nullptr, list_of({x, y})));
+    outer.push_back(list_node(TOR, {x, y}));
   }
   uint32_t before = numsimp;
   formulalist *result = simplify_list(list_of(outer), TOR);
@@ -419,8 +398,8 @@ TEST_F(Simp, LongListsStayNearLinear) {
 
   // The complement of the first operand, far at the back, collapses it all.
   outer.clear();
-  for (int i = 0; i < n; i++) outer.push_back(prop(names[i].c_str()));
-  outer.push_back(unary(TNOT, prop("p0")));
+  for (int i = 0; i < n; i++) outer.push_back(named_prop(names[i].c_str()));
+  outer.push_back(unary(TNOT, named_prop("p0")));
   before = numsimp;
   result = simplify_list(list_of(outer), TAND);
   EXPECT_EQ(numsimp - before, 1u);

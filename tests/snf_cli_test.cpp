@@ -9,30 +9,13 @@
 #include <vector>
 
 #include "cli.h"
+#include "expected_texts.h"
 
 namespace {
 
-struct SnfCase {
-  std::string formula;
-  std::vector<std::string> options;
-  std::string file;    // the output file, full stop included
-  std::string stdout_text;
-};
+class SnfRun : public CliCaseTest {};
 
-void PrintTo(const SnfCase &c, std::ostream *os) {
-  *os << c.formula;
-  for (const std::string &option : c.options) *os << ' ' << option;
-}
-
-class SnfRun : public ::testing::TestWithParam<SnfCase> {};
-
-TEST_P(SnfRun, WritesTheClauseSet) {
-  const SnfCase &c = GetParam();
-  std::vector<std::string> args = {"-f", c.formula, "-o", "@out"};
-  args.insert(args.end(), c.options.begin(), c.options.end());
-  expect_run(run_cli(CliRun{args, "", ""}),
-             {.out = c.stdout_text, .err = "", .status = 0, .file_exists = true, .file = c.file});
-}
+TEST_P(SnfRun, WritesTheClauseSet) { expect_case(GetParam()); }
 
 const std::string PUQ_CLAUSES =
     "always(or([not(nnv1),next(q),next(nnv1)])),always(or([not(nnv1),next(p),next(q)])),"
@@ -41,121 +24,110 @@ const std::string PUQ_CLAUSES =
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, SnfRun,
     ::testing::Values(
-        SnfCase{"p U q", {},
-                "and([" + PUQ_CLAUSES + ",always(or([not(nnv0),sometime(q)])),or([nnv0])]).", ""},
-        SnfCase{"p W q", {}, "and([" + PUQ_CLAUSES + ",or([nnv0])]).", ""},
-        SnfCase{"[] p", {},
-                "and([always(or([not(nnv1),next(p)])),always(or([not(nnv1),next(nnv1)])),"
-                "always(or([nnv1,not(nnv0)])),always(or([p,not(nnv0)])),or([nnv0])]).",
-                ""},
-        SnfCase{"[] p", {"-isnf"}, "and([always(or([p])),or([nnv0])]).", ""},
-        SnfCase{"O (p & q)", {},
-                "and([always(or([p,not(nnv1)])),always(or([q,not(nnv1)])),"
-                "always(or([not(nnv0),next(nnv1)])),or([nnv0])]).",
-                ""},
-        SnfCase{"p | <>(q & r)", {},
-                "and([always(or([q,not(nnv1)])),always(or([r,not(nnv1)])),"
-                "always(or([p,not(nnv0),sometime(nnv1)])),or([nnv0])]).",
-                ""},
-        SnfCase{"<>p | <>q", {},
-                "and([always(or([not(nnv1),sometime(q)])),"
-                "always(or([nnv1,not(nnv0),sometime(p)])),or([nnv0])]).",
-                ""},
-        SnfCase{"true", {}, "and([or([nnv0])]).", ""},
-        SnfCase{"false", {}, "and([or([nnv0]),always(or([not(nnv0)]))]).", ""},
-        SnfCase{"p", {}, "and([always(or([p,not(nnv0)])),or([nnv0])]).", ""}));
+        writes_clause_set("", "p U q", {},
+                          "and([" + PUQ_CLAUSES +
+                              ",always(or([not(nnv0),sometime(q)])),or([nnv0])])."),
+        writes_clause_set("", "p W q", {}, "and([" + PUQ_CLAUSES + ",or([nnv0])])."),
+        writes_clause_set("", "[] p", {},
+                          "and([always(or([not(nnv1),next(p)])),always(or([not(nnv1),next(nnv1)])),"
+                          "always(or([nnv1,not(nnv0)])),always(or([p,not(nnv0)])),or([nnv0])])."),
+        writes_clause_set("", "[] p", {"-isnf"}, "and([always(or([p])),or([nnv0])])."),
+        writes_clause_set("", "O (p & q)", {},
+                          "and([always(or([p,not(nnv1)])),always(or([q,not(nnv1)])),"
+                          "always(or([not(nnv0),next(nnv1)])),or([nnv0])])."),
+        writes_clause_set("", "p | <>(q & r)", {},
+                          "and([always(or([q,not(nnv1)])),always(or([r,not(nnv1)])),"
+                          "always(or([p,not(nnv0),sometime(nnv1)])),or([nnv0])])."),
+        writes_clause_set("", "<>p | <>q", {},
+                          "and([always(or([not(nnv1),sometime(q)])),"
+                          "always(or([nnv1,not(nnv0),sometime(p)])),or([nnv0])])."),
+        writes_clause_set("", "true", {}, "and([or([nnv0])])."),
+        writes_clause_set("", "false", {}, "and([or([nnv0]),always(or([not(nnv0)]))])."),
+        writes_clause_set("", "p", {}, "and([always(or([p,not(nnv0)])),or([nnv0])]).")));
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SnfRun,
     ::testing::Values(
         // The conjuncts are pushed in list order, so the last is translated first.
-        SnfCase{"p & q & r", {},
-                "and([always(or([p,not(nnv0)])),always(or([q,not(nnv0)])),"
-                "always(or([r,not(nnv0)])),or([nnv0])]).",
-                ""},
+        writes_clause_set("", "p & q & r", {},
+                          "and([always(or([p,not(nnv0)])),always(or([q,not(nnv0)])),"
+                          "always(or([r,not(nnv0)])),or([nnv0])])."),
         // A next operand in the list: the sometime operand is renamed whole.
-        SnfCase{"O p | <> q", {},
-                "and([always(or([not(nnv1),sometime(q)])),"
-                "always(or([nnv1,not(nnv0),next(p)])),or([nnv0])]).",
-                ""},
+        writes_clause_set("", "O p | <> q", {},
+                          "and([always(or([not(nnv1),sometime(q)])),"
+                          "always(or([nnv1,not(nnv0),next(p)])),or([nnv0])])."),
         // The operand of always is renamed before the auxiliary is taken.
-        SnfCase{"[] O p", {},
-                "and([always(or([not(nnv1),next(p)])),always(or([not(nnv2),next(nnv1)])),"
-                "always(or([not(nnv2),next(nnv2)])),always(or([nnv2,not(nnv0)])),"
-                "always(or([nnv1,not(nnv0)])),or([nnv0])]).",
-                ""},
+        writes_clause_set("", "[] O p", {},
+                          "and([always(or([not(nnv1),next(p)])),always(or([not(nnv2),next(nnv1)])),"
+                          "always(or([not(nnv2),next(nnv2)])),always(or([nnv2,not(nnv0)])),"
+                          "always(or([nnv1,not(nnv0)])),or([nnv0])])."),
         // A complementary pair makes the clause trivially true; the writer
         // leaves it out.
-        SnfCase{"p | ~p", {}, "and([or([nnv0])]).", ""},
+        writes_clause_set("", "p | ~p", {}, "and([or([nnv0])])."),
         // □(s → □false) becomes □(true → false): a clause with false alone.
-        SnfCase{"[] false", {"-isnf"}, "and([always(or([false])),or([nnv0])]).", ""},
-        SnfCase{"[]p & []q", {"-isnf"}, "and([always(or([p])),always(or([q])),or([nnv0])]).",
-                ""},
+        writes_clause_set("", "[] false", {"-isnf"}, "and([always(or([false])),or([nnv0])])."),
+        writes_clause_set("", "[]p & []q", {"-isnf"},
+                          "and([always(or([p])),always(or([q])),or([nnv0])])."),
         // Under any antecedent other than the start proposition, always is
         // translated by its rule even with "-isnf".
-        SnfCase{"O [] p", {"-isnf"},
-                "and([always(or([not(nnv2),next(p)])),always(or([not(nnv2),next(nnv2)])),"
-                "always(or([nnv2,not(nnv1)])),always(or([p,not(nnv1)])),"
-                "always(or([not(nnv0),next(nnv1)])),or([nnv0])]).",
-                ""}));
+        writes_clause_set("", "O [] p", {"-isnf"},
+                          "and([always(or([not(nnv2),next(p)])),always(or([not(nnv2),next(nnv2)])),"
+                          "always(or([nnv2,not(nnv1)])),always(or([p,not(nnv1)])),"
+                          "always(or([not(nnv0),next(nnv1)])),or([nnv0])]).")));
 
 const std::string SHARED_FORMULA = "O (p & q) & <> (p & q)";
 
 INSTANTIATE_TEST_SUITE_P(
     RenamingModes, SnfRun,
     ::testing::Values(
-        SnfCase{SHARED_FORMULA, {"-v", "1"},
-                "and([always(or([p,not(nnv2)])),always(or([q,not(nnv2)])),"
-                "always(or([not(nnv0),next(nnv2)])),always(or([p,not(nnv1)])),"
-                "always(or([q,not(nnv1)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
-                "Stats: 2, 2, 3, 0, 0\n"},
-        SnfCase{SHARED_FORMULA, {"-reuse_renaming", "-v", "1"},
-                "and([always(or([not(nnv0),next(nnv1)])),always(or([p,not(nnv1)])),"
-                "always(or([q,not(nnv1)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
-                "Stats: 2, 2, 2, 0, 0\n"},
-        SnfCase{SHARED_FORMULA, {"-strong_renaming", "-v", "1"},
-                "and([always(or([not(nnv0),next(nnv1)])),always(or([p,not(nnv1)])),"
-                "always(or([q,not(nnv1)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
-                "Stats: 2, 2, 2, 0, 0\n"},
+        writes_clause_set(
+            "", SHARED_FORMULA, {"-v", "1"},
+            "and([always(or([p,not(nnv2)])),always(or([q,not(nnv2)])),"
+            "always(or([not(nnv0),next(nnv2)])),always(or([p,not(nnv1)])),"
+            "always(or([q,not(nnv1)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
+            "Stats: 2, 2, 3, 0, 0\n"),
+        writes_clause_set(
+            "", SHARED_FORMULA, {"-reuse_renaming", "-v", "1"},
+            "and([always(or([not(nnv0),next(nnv1)])),always(or([p,not(nnv1)])),"
+            "always(or([q,not(nnv1)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
+            "Stats: 2, 2, 2, 0, 0\n"),
+        writes_clause_set(
+            "", SHARED_FORMULA, {"-strong_renaming", "-v", "1"},
+            "and([always(or([not(nnv0),next(nnv1)])),always(or([p,not(nnv1)])),"
+            "always(or([q,not(nnv1)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
+            "Stats: 2, 2, 2, 0, 0\n"),
         // In strong mode p & q is registered under the negation of the
         // proposition that renames ~p | ~q; it cannot be reused for a positive
         // occurrence, so it gets a proposition and a definition of its own.
-        SnfCase{"O (p & q) & <> (~p | ~q)", {"-strong_renaming", "-v", "1"},
-                "and([always(or([p,not(nnv2)])),always(or([q,not(nnv2)])),"
-                "always(or([not(nnv0),next(nnv2)])),always(or([not(p),not(q),not(nnv1)])),"
-                "always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
-                "Stats: 2, 2, 3, 0, 0\n"},
-        SnfCase{"p U q", {"-v", "1"},
-                "and([" + PUQ_CLAUSES + ",always(or([not(nnv0),sometime(q)])),or([nnv0])]).",
-                "Stats: 2, 2, 2, 0, 0\n"},
-        SnfCase{"p | ~p", {"-v", "1"}, "and([or([nnv0])]).", "Stats: 1, 1, 1, 0, 1\n"}));
+        writes_clause_set(
+            "", "O (p & q) & <> (~p | ~q)", {"-strong_renaming", "-v", "1"},
+            "and([always(or([p,not(nnv2)])),always(or([q,not(nnv2)])),"
+            "always(or([not(nnv0),next(nnv2)])),always(or([not(p),not(q),not(nnv1)])),"
+            "always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
+            "Stats: 2, 2, 3, 0, 0\n"),
+        writes_clause_set("", "p U q", {"-v", "1"},
+                          "and([" + PUQ_CLAUSES +
+                              ",always(or([not(nnv0),sometime(q)])),or([nnv0])]).",
+                          "Stats: 2, 2, 2, 0, 0\n"),
+        writes_clause_set("", "p | ~p", {"-v", "1"}, "and([or([nnv0])]).",
+                          "Stats: 1, 1, 1, 0, 1\n")));
 
 // Until in strong mode: the negation chain of a renamed until formula is
 // bounded, and the renamed formula still gets exactly one definition.
 TEST(SnfStrongUntil, RenamedUntilIsDefinedOnce) {
-  CliResult r = run_cli(CliRun{{"-f", "O (p U q) & <> (p U q)", "-o", "@out", "-strong_renaming"},
-                               "", ""});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
   // nnv1 renames p U q, nnv2 is the auxiliary of its until rule.
-  EXPECT_EQ(r.file,
-            "and([always(or([not(nnv0),next(nnv1)])),"
-            "always(or([not(nnv2),next(q),next(nnv2)])),always(or([not(nnv2),next(p),next(q)])),"
-            "always(or([q,nnv2,not(nnv1)])),always(or([p,q,not(nnv1)])),"
-            "always(or([not(nnv1),sometime(q)])),always(or([not(nnv0),sometime(nnv1)])),"
-            "or([nnv0])]).");
+  expect_case(writes_clause_set("", "O (p U q) & <> (p U q)", {"-strong_renaming"},
+                                "and([always(or([not(nnv0),next(nnv1)])),"
+                                "always(or([not(nnv2),next(q),next(nnv2)])),"
+                                "always(or([not(nnv2),next(p),next(q)])),"
+                                "always(or([q,nnv2,not(nnv1)])),always(or([p,q,not(nnv1)])),"
+                                "always(or([not(nnv1),sometime(q)])),"
+                                "always(or([not(nnv0),sometime(nnv1)])),or([nnv0])])."));
 }
 
 // Deep nesting translates without exhausting the stack and without quadratic
 // work.
-std::string nested_next(int depth) {
-  std::string text;
-  text.reserve(3 * depth + 4);
-  for (int i = 0; i < depth; i++) text += "O(";
-  text += "p";
-  text.append(depth, ')');
-  return text;
-}
+std::string nested_next(int depth) { return repeated("O(", depth) + "p" + std::string(depth, ')'); }
 
 TEST(SnfLarge, DeeplyNestedNextTranslates) {
   CliResult r = run_cli(CliRun{{"-i", "@in", "-o", "@out", "-v", "1"}, "", nested_next(1000000)});

@@ -14,32 +14,6 @@ namespace {
 
 using Store = RunStateTest;
 
-tree *prop(uint32_t index, int polarity = 1) {
-  tree *node = tree_op(new_tree(), PROPOSITION);
-  node->index = index;
-  node->polarity = polarity;
-  return node;
-}
-
-tree *constant(uint32_t index) {
-  tree *node = tree_op(new_tree(), CONSTANT);
-  node->index = index;
-  return node;
-}
-
-tree *op_node(uint32_t op, uint32_t index) {
-  tree *node = tree_op(new_tree(), op);
-  node->index = index;
-  return node;
-}
-
-
-size_t length(const position *list) {
-  size_t n = 0;
-  for (; list; list = list->next) n++;
-  return n;
-}
-
 // Registers every leaf of a tree the way linearisation does.
 void register_leaves(tree *t) {
   if (!t) return;
@@ -61,7 +35,7 @@ TEST_F(Store, HashesFollowTheOperatorHashAndOperandIndexes) {
   formulalist *pq = list_of({prop(3), prop(4)});
   EXPECT_EQ(hash_list(pq), 97u);
 
-  tree *negation = create_tree(TNOT, prop(3), nullptr, nullptr);
+  tree *negation = unary(TNOT, prop(3));
   EXPECT_EQ(negation->index, op_hash(TNOT) * 31u + 3u);
 
   tree *conjunction = create_tree(TAND, nullptr, nullptr, pq);
@@ -78,7 +52,7 @@ TEST_F(Store, HashesFollowTheOperatorHashAndOperandIndexes) {
 }
 
 TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
-  tree *disjunction = op_node(TOR, 5);
+  tree *disjunction = formula_leaf(TOR, 5);
   tree *p4 = prop(4);
   tree *falsity = constant(FALSE_INDEX);
   tree *p3 = prop(3);
@@ -87,8 +61,8 @@ TEST_F(Store, SortOrdersByOperatorThenUnsignedIndexStably) {
   EXPECT_EQ(formulas_of(list), (std::vector<tree *>{falsity, p3, p4, disjunction}));
   release_list(list);
 
-  tree *big = op_node(TNOT, 0x80000000u);
-  tree *small = op_node(TNOT, 0x7fffffffu);
+  tree *big = formula_leaf(TNOT, 0x80000000u);
+  tree *small = formula_leaf(TNOT, 0x7fffffffu);
   tree *first_twin = prop(3);
   tree *second_twin = prop(3);
   list = list_of({big, first_twin, small, second_twin});
@@ -140,7 +114,7 @@ TEST_F(Store, TreeToListJoinsOperandsOfTheSameOperator) {
   tree *q = prop(4);
   tree *r = prop(5);
   tree *a = prop(3);
-  tree *conjunction = create_tree(TAND, nullptr, nullptr, list_of({a, r}));
+  tree *conjunction = list_node(TAND, {a, r});
   formulalist *joined = tree_to_list(conjunction, q, TAND);
   EXPECT_EQ(formulas_of(joined), (std::vector<tree *>{a, q, r}));
   release_list(joined);
@@ -158,8 +132,8 @@ TEST_F(Store, SameTreeComparesStoredHashesAndStructure) {
   EXPECT_TRUE(same_tree(nullptr, nullptr));
   EXPECT_FALSE(same_tree(p, nullptr));
   EXPECT_TRUE(same_tree(p, not_p));
-  tree *a = create_tree(TAND, nullptr, nullptr, list_of({prop(3), prop(4)}));
-  tree *b = create_tree(TAND, nullptr, nullptr, list_of({prop(3), prop(4)}));
+  tree *a = list_node(TAND, {prop(3), prop(4)});
+  tree *b = list_node(TAND, {prop(3), prop(4)});
   EXPECT_TRUE(same_tree(a, b));
   b->index++;
   EXPECT_FALSE(same_tree(a, b));
@@ -174,9 +148,9 @@ TEST_F(Store, SameTreeComparesStoredHashesAndStructure) {
 TEST_F(Store, CopiesRegisterOccurrencesOnlyWhenAsked) {
   uint32_t a = st_InsertEntry("a");
   uint32_t b = st_InsertEntry("b");
-  tree *conjunction = create_tree(TAND, nullptr, nullptr, list_of({prop(a, 1), prop(b, -1)}));
-  tree *negation = create_tree(TNOT, conjunction, nullptr, nullptr);
-  tree *holder = create_tree(TALWAYS, negation, nullptr, nullptr);
+  tree *conjunction = list_node(TAND, {prop(a, 1), prop(b, -1)});
+  tree *negation = unary(TNOT, conjunction);
+  tree *holder = unary(TALWAYS, negation);
 
   tree *unregistered = copy_tree(negation, 0);
   EXPECT_EQ(find_prop(a)->occurrences, 1u);
@@ -202,7 +176,7 @@ TEST_F(Store, CopiesRegisterOccurrencesOnlyWhenAsked) {
 TEST_F(Store, DeletingUnregistersAndClearsConstantCells) {
   uint32_t a = st_InsertEntry("a");
   st_InsertEntry("true");
-  tree *t = create_tree(TOR, nullptr, nullptr, list_of({constant(TRUE_INDEX), prop(a, -1)}));
+  tree *t = list_node(TOR, {constant(TRUE_INDEX), prop(a, -1)});
   register_leaves(t);
   tree *truth = t->operands->formula;
   EXPECT_EQ(find_prop(TRUE_INDEX)->constant_positions->node, truth);
@@ -237,9 +211,9 @@ TEST_F(Store, DeletingANodeWhosePolarityChangedRemovesItsOwnCell) {
 TEST_F(Store, ReplaceParentKeepsTheRecordAndMovesTheOccurrence) {
   uint32_t a = st_InsertEntry("a");
   uint32_t b = st_InsertEntry("b");
-  tree *left = create_tree(TNOT, prop(a, -1), nullptr, nullptr);
+  tree *left = unary(TNOT, prop(a, -1));
   tree *until = create_tree(TUNTIL, left, prop(b, 1), nullptr);
-  tree *holder = create_tree(TALWAYS, until, nullptr, nullptr);
+  tree *holder = unary(TALWAYS, until);
   register_leaves(holder);
 
   tree *result = replace_parent(until, left);
@@ -259,7 +233,7 @@ TEST_F(Store, ReplaceParentKeepsTheRecordAndMovesTheOccurrence) {
   EXPECT_EQ(find_prop(a)->negative_positions->node, until);
   EXPECT_EQ(holder->first, until);
 
-  tree *plain = create_tree(TNEXT, prop(a), nullptr, nullptr);
+  tree *plain = unary(TNEXT, prop(a));
   update_parent(plain);
   EXPECT_EQ(plain->operands, nullptr);
   release_tree(plain);
@@ -352,7 +326,7 @@ void print_root() { printed_root->index = print_tree(printed_root); }
 
 TEST_F(Store, PrintsTheTreeIndented) {
   uint32_t p = st_InsertEntry("p");
-  tree *negation = create_tree(TNOT, prop(p, -1), nullptr, nullptr);
+  tree *negation = unary(TNOT, prop(p, -1));
   negation->polarity = 1;
   uint32_t hash = negation->index;
   printed_root = negation;
@@ -365,8 +339,8 @@ TEST_F(Store, PrintsTheTreeIndented) {
   tree *odd = constant(5);
   printed_root = odd;
   EXPECT_EQ(capture(print_root), " )\n");
-  tree *broken = op_node(TONLYIF, 0);
-  printed_root = create_tree(TAND, nullptr, nullptr, list_of({broken, prop(p)}));
+  tree *broken = formula_leaf(TONLYIF, 0);
+  printed_root = list_node(TAND, {broken, prop(p)});
   std::string listed = normalise_pointers(capture(print_root));
   EXPECT_NE(listed.find("     Operator not found while printing the syntactic tree. PTR, 266\n     PROPOSITION: p"),
             std::string::npos);

@@ -10,21 +10,15 @@
 //    exactly when the formula is satisfiable.
 //
 // Whether a word of the input propositions extends to a model is decided
-// exactly. Every clause is □(¬x ∨ body), □(○¬x ∨ body) or □(body), x the
-// one fresh proposition in it that occurs negated, and fresh propositions
-// occur only positively in bodies (the test checks this shape). The
-// assignments of the fresh propositions that satisfy every □-clause are then
-// closed under union, so there is a greatest one: start with every fresh
-// proposition true everywhere and make x false where a clause □(¬x ∨ body)
-// fails, or at the position after one where □(○¬x ∨ body) fails, until
-// nothing changes. The word extends exactly when the initial clauses hold
-// under that assignment. The start proposition is the exception: it occurs
-// positively only in the initial clause (checked too), so it may as well be
-// true at the first position alone, and there it is fixed. The fresh
-// propositions are read on the lasso of the word itself, unrolled so that
-// past subformulas repeat with its loop, which loses nothing: on such a lasso
-// every subformula has periodic values, and so has the extension that gives
-// each fresh proposition the values of what it stands for.
+// exactly by the model checker of clause sets (clause_sets.h), whose search
+// for the greatest extension needs clauses of one shape; the test checks
+// the shape. The start proposition occurs positively only in the initial
+// clause (checked too), so it may as well be true at the first position
+// alone, and there it is fixed. The fresh propositions are read on the lasso
+// of the word itself, unrolled so that past subformulas repeat with its
+// loop, which loses nothing: on such a lasso every subformula has periodic
+// values, and so has the extension that gives each fresh proposition the
+// values of what it stands for.
 //
 // With a renaming table the table records what each name stands for; there
 // the first check also tries the extension that gives each name whose
@@ -41,10 +35,11 @@
 #include <string>
 #include <vector>
 
-#include "clause_text.h"
+#include "clause_sets.h"
 #include "evaluate.h"
 #include "formulas.h"
 #include "options.h"
+#include "random_formulas.h"
 #include "sepnf.h"
 
 #if SEPNF_ADDRESS_SANITIZER
@@ -59,7 +54,7 @@ namespace {
 // the input, and whether the clauses are kept compact (as below verbosity 5).
 struct option_set {
   std::vector<std::string> flags;
-  bool common_syntax = false;
+  const syntax_reader *syntax = default_syntax;
   bool compact = true;
 
   bool has(const std::string &flag) const {
@@ -70,7 +65,7 @@ struct option_set {
   std::string text() const {
     std::string out;
     for (const std::string &f : flags) out += f + " ";
-    if (common_syntax) out += "-syntax common ";
+    if (syntax != default_syntax) out += "-syntax " + std::string(syntax->name) + " ";
     return out + (compact ? "(compact clauses)" : "(clause trees)");
   }
 };
@@ -88,53 +83,18 @@ void apply_flag(const std::string &flag) {
 }
 
 // Every option set that the random command-line tests draw from the table
-// of options, in both syntaxes and with both ways of keeping clauses.
+// of options, in every syntax of the table and with both ways of keeping
+// clauses.
 std::vector<option_set> all_option_sets() {
   std::vector<option_set> sets;
   for (int number = 0; number < drawn_option_set_count(); number++)
-    for (int variant = 0; variant < 4; variant++) {
-      option_set set;
-      set.flags = drawn_option_set(number);
-      set.common_syntax = variant & 1;
-      set.compact = variant & 2;
-      sets.push_back(set);
-    }
+    for (const syntax_reader &syntax : all_syntaxes())
+      for (bool compact : {false, true})
+        sets.push_back({drawn_option_set(number), &syntax, compact});
   return sets;
 }
 
-// ---------------------------------------------------------------- the common syntax
-
-// The parsed formula in the common syntax, bracketed throughout; a negated
-// double implication is written as exclusive or.
-std::string common_text(const tree *t) {
-  switch (t->op) {
-    case CONSTANT: return t->index == TRUE_INDEX ? "true" : "false";
-    case PROPOSITION: return find_prop(t->index)->name;
-    case TNOT:
-      if (t->first->op == TIFF)
-        return "(" + common_text(t->first->first) + " ^ " + common_text(t->first->second) + ")";
-      return "!" + common_text(t->first);
-    case TNEXT: return "X " + common_text(t->first);
-    case TWEAK_NEXT: return "wX " + common_text(t->first);
-    case TYESTERDAY: return "Y " + common_text(t->first);
-    case TWEAK_YESTERDAY: return "Z " + common_text(t->first);
-    case TONCE: return "O " + common_text(t->first);
-    case THISTORICALLY: return "H " + common_text(t->first);
-    case TALWAYS: return "G " + common_text(t->first);
-    case TSOMETIME: return "F " + common_text(t->first);
-    case TAND:
-    case TOR: {
-      std::string out = "(";
-      for (const formulalist *cell = t->operands; cell; cell = cell->next)
-        out += common_text(cell->formula) + (cell->next ? (t->op == TAND ? " & " : " | ") : "");
-      return out + ")";
-    }
-    default: break;
-  }
-  const char *op = t->op == TIMPLY ? " -> " : t->op == TIFF ? " <-> " : t->op == TUNTIL ? " U "
-                   : t->op == TSINCE ? " S " : t->op == TTRIGGERED ? " T " : " W ";
-  return "(" + common_text(t->first) + op + common_text(t->second) + ")";
-}
+// ---------------------------------------------------------------- syntaxes
 
 // A run of the translator keeps its trees, clauses and tables until the
 // process exits, as the driver ends every run by exiting. Run after run in
@@ -149,32 +109,20 @@ struct kept_until_exit {
 #endif
 };
 
+// A formula of the native syntax written in the syntax of the options.
 std::string in_syntax(const std::string &native, const option_set &options) {
-  if (!options.common_syntax) return native;
+  if (options.syntax == default_syntax) return native;
   [[maybe_unused]] kept_until_exit parse_only;
   reset_run_state();
-  finite_traces = options.has("-finite");
-  const std::string text = common_text(parse_formula(native));
+  finite_traces = options.has("-finite");  // weak next is read only so
+  static formula_generator writer(1);
+  const std::string text =
+      writer.write(drawn_of(parse_formula(native)), syntax_named(options.syntax->name), {});
   reset_run_state();
   return text;
 }
 
 // ---------------------------------------------------------------- clause sets
-
-// A literal as the writer spells it: a name or constant, under not, next
-// and sometime as written.
-struct literal {
-  enum kind_t { ATOM, NOT, NEXT, SOMETIME } kind = ATOM;
-  uint32_t symbol = 0;                // ATOM: a symbol index, or a constant's
-  bool constant = false;              // ATOM: symbol is TRUE_INDEX or FALSE_INDEX
-  std::vector<literal> operand;       // the one operand of the others
-};
-
-struct clause {
-  bool always;
-  std::vector<literal> literals;
-  std::string text;
-};
 
 // The symbol of a name in the writer's text: a name of the symbol table, or
 // a fresh name, which stands for a symbol from `numprops` on.
@@ -187,49 +135,7 @@ uint32_t symbol_of(const std::string &name) {
   throw std::runtime_error("unknown name " + name);
 }
 
-// The wrappers of a literal from the `depth`-th on, around its name.
-literal literal_of(const written_literal &written, size_t depth = 0) {
-  literal l;
-  if (depth < written.around.size()) {
-    const literal::kind_t kinds[] = {literal::NOT, literal::NEXT, literal::SOMETIME};
-    l.kind = kinds[written.around[depth]];
-    l.operand.push_back(literal_of(written, depth + 1));
-  } else if (written.name == "true" || written.name == "false") {
-    l.constant = true;
-    l.symbol = written.name == "true" ? TRUE_INDEX : FALSE_INDEX;
-  } else {
-    l.symbol = symbol_of(written.name);
-  }
-  return l;
-}
-
-// Reads the writer's text back (clause_text.h), with the names of the
-// symbol table. Every clause has a literal.
-std::vector<clause> clause_set(const std::string &text) {
-  std::vector<clause> set;
-  try {
-    for (const written_clause &written : read_clause_text(text, false)) {
-      if (written.literals.empty()) throw std::runtime_error("empty clause " + written.text);
-      clause c{written.always, {}, written.text};
-      for (const written_literal &l : written.literals) c.literals.push_back(literal_of(l));
-      set.push_back(c);
-    }
-  } catch (const std::runtime_error &error) {
-    throw std::runtime_error(error.what() + std::string(" in ") + text);
-  }
-  return set;
-}
-
 // ---------------------------------------------------------------- one translation
-
-// The fresh proposition of a clause whose falsity at a position (shift 0)
-// or at the position after (shift 1) lets the clause hold there: the one
-// that occurs negated, unless it has fixed values; symbol -1 when there is
-// none.
-struct antecedent_of {
-  int symbol;
-  int shift;
-};
 
 // What a translation leaves for the checks.
 struct translation {
@@ -270,44 +176,6 @@ void note_polarities(const tree *t, int polarity, std::vector<int> &seen) {
   }
   if (t->first) note_polarities(t->first, t->op == TNOT || t->op == TIMPLY ? -polarity : polarity, seen);
   if (t->second) note_polarities(t->second, polarity, seen);
-}
-
-// A fresh proposition that occurs negated in a clause: not(x) itself, x
-// under next (next(not(x))), or deeper (under sometime, or negated twice).
-struct negated_fresh {
-  uint32_t symbol;
-  int shift;  // 0 for not(x), 1 for next(not(x)), -1 deeper
-};
-
-
-// The fresh propositions without fixed values that occur negated in the
-// clause.
-// The proposition or constant under the literal's not, next and sometime.
-const literal &atom_of(const literal &l) { return l.kind == literal::ATOM ? l : atom_of(l.operand[0]); }
-
-std::vector<negated_fresh> negated_in(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
-  std::vector<negated_fresh> found;
-  for (const literal &l : c.literals) {
-    const literal *atom = &l;
-    bool negated = false;
-    for (; atom->kind != literal::ATOM; atom = &atom->operand[0])
-      if (atom->kind == literal::NOT) negated = !negated;
-    if (!negated || atom->constant || atom->symbol < inputs || fixed[atom->symbol]) continue;
-    int shift = -1;
-    if (atom == &l.operand[0]) shift = 0;
-    else if (l.kind == literal::NEXT && atom == &l.operand[0].operand[0]) shift = 1;
-    found.push_back({atom->symbol, shift});
-  }
-  return found;
-}
-
-antecedent_of antecedent(const clause &c, uint32_t inputs, const std::vector<bool> &fixed) {
-  const std::vector<negated_fresh> found = negated_in(c, inputs, fixed);
-  for (const negated_fresh &n : found)
-    if (n.shift < 0) throw std::runtime_error("a fresh proposition negated inside a literal: " + c.text);
-  if (found.size() > 1) throw std::runtime_error("two negated fresh propositions: " + c.text);
-  if (found.empty()) return {-1, 0};
-  return {static_cast<int>(found[0].symbol), found[0].shift};
 }
 
 // The symbols whose values the checks fix: the start proposition, true at
@@ -358,14 +226,6 @@ std::vector<uint32_t> absent_inputs(const std::set<uint32_t> &symbols, uint32_t 
   return absent;
 }
 
-// Whether the literal holds where its proposition is false.
-bool is_negative(const literal &l) {
-  bool negated = false;
-  for (const literal *part = &l; part->kind != literal::ATOM; part = &part->operand[0])
-    if (part->kind == literal::NOT) negated = !negated;
-  return negated;
-}
-
 // The start proposition may be fixed true at the first position alone only
 // if no always clause needs it true anywhere.
 void check_start_is_negative(const std::vector<clause> &clauses, uint32_t start) {
@@ -395,7 +255,7 @@ translation translate(const std::string &input, const option_set &options) {
   for (const std::string &flag : options.flags) apply_flag(flag);
   translation result;
   result.input = input;
-  find_syntax(options.common_syntax ? "common" : "native")->read_text(input.data(), input.size());
+  options.syntax->read_text(input.data(), input.size());
   if (numerrors) throw std::runtime_error("syntax error in " + input);
   result.formula = copy_tree(root, 0);
   result.inputs = numprops;
@@ -429,7 +289,7 @@ translation translate(const std::string &input, const option_set &options) {
   fclose(stream);
   result.output.assign(buffer, size);
   free(buffer);
-  result.clauses = clause_set(result.output);
+  result.clauses = read_clauses(result.output, false, symbol_of);
 
   // A record without a formula describes a negation that is built only for
   // the reports; no definition takes it. A name with a meaning that mentions
@@ -458,97 +318,6 @@ translation translate(const std::string &input, const option_set &options) {
 }
 
 // ---------------------------------------------------------------- evaluation on a lasso
-
-// Values of a proposition at the positions of a word, one bit per position.
-using bits = uint64_t;
-
-struct word_bits {
-  const lasso &word;
-  bits all;
-
-  explicit word_bits(const lasso &w) : word(w), all((bits(1) << w.size()) - 1) {}
-
-  // Position i takes the value at its successor.
-  bits next(bits b) const { return (b >> 1) | ((b >> word.loop_start & 1) << (word.size() - 1)); }
-  // The successors of the positions of b.
-  bits successors(bits b) const {
-    return ((b << 1) & all) | (b >> (word.size() - 1) & 1 ? bits(1) << word.loop_start : 0);
-  }
-  // The least x with x = b | next(x): the positions from which b lies ahead.
-  bits sometime(bits b) const {
-    for (bits x = 0;;) {
-      bits y = b | next(x);
-      if (y == x) return x;
-      x = y;
-    }
-  }
-};
-
-// The values of every symbol on one word: input names from the word, fresh
-// propositions as the checks set them.
-struct valuation {
-  const word_bits &w;
-  std::vector<bits> values;
-
-  bits of(const literal &l) const {
-    switch (l.kind) {
-      case literal::ATOM:
-        if (l.constant) return l.symbol == TRUE_INDEX ? w.all : 0;
-        return values.at(l.symbol);
-      case literal::NOT: return w.all & ~of(l.operand[0]);
-      case literal::NEXT: return w.next(of(l.operand[0]));
-      case literal::SOMETIME: return w.sometime(of(l.operand[0]));
-    }
-    return 0;
-  }
-  // Positions where the clause holds; an initial clause is read at
-  // position 0 alone and holds, or not, at every position.
-  bits holds(const clause &c) const {
-    bits out = 0;
-    for (const literal &l : c.literals) out |= of(l);
-    if (!c.always) return (out & 1) ? w.all : 0;
-    return out;
-  }
-};
-
-// The outcome of the search for an extension of one word.
-struct extension {
-  bool found;
-  std::string failing;  // when not found: the clause that fails, and why
-};
-
-// Decides whether the word extends to a model of the clause set. `fixed`
-// symbols keep the values given in `v`; every other fresh proposition is
-// searched for. `antecedents` are those of the clauses under `fixed`.
-extension extend(const translation &t, valuation &v, const std::vector<bool> &fixed,
-                 const std::vector<antecedent_of> &antecedents) {
-  const size_t symbols = v.values.size();
-  for (size_t s = t.inputs; s < symbols; s++)
-    if (!fixed[s]) v.values[s] = v.w.all;
-  // Why a fresh proposition was made false at position 0.
-  std::vector<const clause *> why(symbols, nullptr);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t k = 0; k < t.clauses.size(); k++) {
-      const clause &c = t.clauses[k];
-      const bits fails = v.w.all & ~v.holds(c);
-      if (!fails) continue;
-      const antecedent_of x = antecedents[k];
-      if (x.symbol < 0) {
-        std::string failing = c.text;
-        for (const literal &l : c.literals)
-          if (l.kind == literal::ATOM && why[l.symbol] && !l.constant && l.symbol >= t.inputs)
-            failing += ", as " + why[l.symbol]->text + " fails at position 0";
-        return {false, failing};
-      }
-      const bits falsified = x.shift ? v.w.successors(fails) : fails;
-      if (falsified & 1 && !why[x.symbol]) why[x.symbol] = &c;
-      v.values[x.symbol] &= ~falsified;
-      changed = true;
-    }
-  }
-  return {true, ""};
-}
 
 bool holds_at_start(const tree *formula, const lasso &word) { return evaluate_bits(formula, word) & 1; }
 
@@ -641,7 +410,7 @@ std::string check_extends(const translation &t, const option_set &options, const
   const size_t symbols = t.symbols;
   valuation v = start_values(t, w, trace_values);
   std::vector<bool> fixed = t.fixed;
-  extension free = extend(t, v, fixed, t.antecedents);
+  extension free = extend(t.clauses, t.inputs, v, fixed, t.antecedents);
   if (!free.found) return report(t, options, word, "no extension to a model; fails: " + free.failing);
   if (t.recorded.empty()) return "";
   valuation named = start_values(t, w, trace_values);
@@ -660,7 +429,7 @@ std::string check_extends(const translation &t, const option_set &options, const
   }
   std::vector<antecedent_of> antecedents;
   for (const clause &c : t.clauses) antecedents.push_back(antecedent(c, t.inputs, fixed));
-  extension recorded = extend(t, named, fixed, antecedents);
+  extension recorded = extend(t.clauses, t.inputs, named, fixed, antecedents);
   if (!recorded.found)
     return report(t, options, word,
                   "no model when the renamed formulas' names take their values; fails: " +
@@ -675,7 +444,7 @@ bool extends(const translation &t, const lasso &word, bits trace_values = 0,
   const word_bits w(word);
   const size_t symbols = t.symbols;
   valuation v = start_values(t, w, trace_values);
-  if (!extend(t, v, t.fixed, t.antecedents).found) return false;
+  if (!extend(t.clauses, t.inputs, v, t.fixed, t.antecedents).found) return false;
   for (size_t s = t.inputs; model && s < symbols; s++) {
     *model += " " + std::string(fresh_prefix) + std::to_string(s - t.inputs) + "@{";
     for (size_t i = 0; i < word.size(); i++)
@@ -789,8 +558,9 @@ std::string check_finite_translation(const translation &t, const option_set &opt
 
 // Both directions on every word up to the searched length, and on random
 // longer words on which the formula holds.
-std::string check_translation(const std::string &native, const option_set &options, std::mt19937 &rng) {
-  translation t = translate(in_syntax(native, options), options);
+std::string check_translation(const std::string &formula, const option_set &options,
+                              std::mt19937 &rng) {
+  translation t = translate(formula, options);
   if (options.has("-finite")) {
     std::string failure = check_finite_translation(t, options, rng);
     release_tree(t.formula);
@@ -824,9 +594,11 @@ TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const std::vector<option_set> sets = all_option_sets();
   size_t checked = 0;
   for (size_t k = 0; k < sets.size(); k++) {
+    const std::string syntax = sets[k].syntax->name;
     const bool finite = sets[k].has("-finite");
-    formula_generator future(static_cast<uint32_t>(7000 + k), false, finite);
-    formula_generator past(static_cast<uint32_t>(9000 + k), true, finite);
+    formula_generator future(static_cast<uint32_t>(7000 + k), {.syntax = syntax, .finite = finite});
+    formula_generator past(static_cast<uint32_t>(9000 + k),
+                           {.syntax = syntax, .past = 30, .finite = finite});
     std::mt19937 rng(static_cast<uint32_t>(k));
     for (int n = 0; n < 2 * kFormulasPerSet; n++) {
       const std::string formula = n % 2 ? past.next() : future.next();
@@ -888,6 +660,9 @@ TEST_F(TranslationMeaning, ClauseSetIsSatisfiableExactlyWhenTheFormulaIs) {
         if ((found = extends(t, unrolled_for(t.formula, word)))) break;
       EXPECT_EQ(found, c.satisfiable) << c.formula << "\noptions: " << options.text() << "\nclauses: "
                                       << t.output;
+      EXPECT_EQ(satisfiable(t.clauses), c.satisfiable)
+          << "on every word: " << c.formula << "\noptions: " << options.text()
+          << "\nclauses: " << t.output;
       release_tree(t.formula);
     }
   }

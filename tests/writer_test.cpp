@@ -22,20 +22,8 @@ class WriterTest : public RunStateTest {
     for (uint32_t index = numprops; index < numprops + 4; ++index) insert_pnew_node(index);
   }
 
-  static tree *leaf(uint32_t op, uint32_t index) {
-    tree *node = create_tree(op, nullptr, nullptr, nullptr);
-    node->index = index;
-    return node;
-  }
-  tree *prop(uint32_t index) { return leaf(PROPOSITION, index); }
   tree *fresh(uint32_t n) { return prop(numprops + n); }
-  static tree *unary(uint32_t op, tree *operand) { return create_tree(op, operand, nullptr, nullptr); }
-  static tree *n_ary(uint32_t op, std::vector<tree *> operands) {
-    formulalist *list = nullptr;
-    for (auto it = operands.rbegin(); it != operands.rend(); ++it) list = new_cell(*it, list);
-    return create_tree(op, nullptr, nullptr, list);
-  }
-  static tree *always_or(std::vector<tree *> literals) { return unary(TALWAYS, n_ary(TOR, literals)); }
+  static tree *always_or(std::vector<tree *> literals) { return unary(TALWAYS, list_node(TOR, literals)); }
 
   // The text written for `t`, with the result of the call; `t` is freed
   // afterwards, since every test builds it for the one call.
@@ -57,17 +45,17 @@ class WriterTest : public RunStateTest {
 
 TEST_F(WriterTest, ClauseSetOfTheWorkedExample) {
   // always(p or not s), s for the input p with start proposition s.
-  tree *set = n_ary(TAND, {always_or({prop(p), unary(TNOT, fresh(0))}), n_ary(TOR, {fresh(0)})});
+  tree *set = list_node(TAND, {always_or({prop(p), unary(TNOT, fresh(0))}), list_node(TOR, {fresh(0)})});
   EXPECT_EQ(text(set), "and([always(or([p,not(nnv0)])),or([nnv0])])");
 }
 
 TEST_F(WriterTest, LiteralsAndOperatorWords) {
-  tree *set = n_ary(TAND, {
+  tree *set = list_node(TAND, {
       always_or({unary(TNOT, fresh(1)), unary(TNEXT, prop(q)), unary(TNEXT, fresh(3))}),
       always_or({unary(TNOT, fresh(0)), unary(TSOMETIME, prop(q))}),
-      n_ary(TOR, {leaf(CONSTANT, 1), leaf(CONSTANT, 0)}),
-      unary(TALWAYS, n_ary(TOR, {leaf(CONSTANT, 1), leaf(CONSTANT, 0)})),
-      n_ary(TOR, {prop(lookalike), fresh(2)}),
+      list_node(TOR, {constant(1), constant(0)}),
+      unary(TALWAYS, list_node(TOR, {constant(1), constant(0)})),
+      list_node(TOR, {prop(lookalike), fresh(2)}),
   });
   EXPECT_EQ(text(set),
             "and([always(or([not(nnv1),next(q),next(nnv3)])),"
@@ -94,27 +82,27 @@ TEST_F(WriterTest, TriviallyTrueAlwaysClausesAreSkipped) {
   for (const Case &c : cases) {
     std::vector<tree *> clauses;
     for (bool skipped : c.skipped)
-      clauses.push_back(skipped ? always_or({leaf(CONSTANT, 0), prop(q)}) : always_or({prop(p)}));
-    EXPECT_EQ(text(n_ary(TAND, clauses)), c.expected) << c.skipped.size();
+      clauses.push_back(skipped ? always_or({constant(0), prop(q)}) : always_or({prop(p)}));
+    EXPECT_EQ(text(list_node(TAND, clauses)), c.expected) << c.skipped.size();
   }
 }
 
 TEST_F(WriterTest, ResultTellsWhetherAnythingWasWritten) {
   int result = -1;
-  EXPECT_EQ(text(always_or({leaf(CONSTANT, 0)}), &result), "");
+  EXPECT_EQ(text(always_or({constant(0)}), &result), "");
   EXPECT_EQ(result, 0);
   EXPECT_EQ(text(nullptr, &result), "");
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(text(always_or({prop(p), leaf(CONSTANT, 0)}), &result), "always(or([p,true]))");
+  EXPECT_EQ(text(always_or({prop(p), constant(0)}), &result), "always(or([p,true]))");
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(text(n_ary(TOR, {leaf(CONSTANT, 0)}), &result), "or([true])");
+  EXPECT_EQ(text(list_node(TOR, {constant(0)}), &result), "or([true])");
   EXPECT_EQ(result, 1);
 }
 
 // Operators that never belong in a clause write the error word into the
 // text and a line without line break on standard output; writing goes on.
 TEST_F(WriterTest, OperatorWithoutWord) {
-  tree *set = n_ary(TAND, {create_tree(TUNTIL, prop(p), prop(q), nullptr), n_ary(TOR, {prop(p)})});
+  tree *set = list_node(TAND, {create_tree(TUNTIL, prop(p), prop(q), nullptr), list_node(TOR, {prop(p)})});
   testing::internal::CaptureStdout();
   std::string written = text(set);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "********** error ********** OP: 270");
