@@ -180,7 +180,15 @@ const char USAGE[] =
     "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
 #undef SEPNF_USAGE_LINES
 
-void print_usage() { fputs(USAGE, stdout); }
+// The usage text, with the syntaxes of the syntax table in place of
+// "{syntaxes}".
+void print_usage() {
+  const char *const mark = "{syntaxes}";
+  const char *list = strstr(USAGE, mark);
+  fwrite(USAGE, 1, list - USAGE, stdout);
+  fputs(syntax_list(), stdout);
+  fputs(list + strlen(mark), stdout);
+}
 
 void print_version() { puts("sepnf " SEPNF_VERSION); }
 

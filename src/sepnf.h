@@ -38,8 +38,14 @@
 // copies       a rule writes one of its operands twice: linearisation (a
 //              double implication) or negation normal form (a negated until
 //              or unless, whose dual takes the right operand twice).
-// native, common  the spellings each syntax reads, separated by blanks; the
-//              native syntax reads its words in any mixture of case.
+// native, common  the spellings each syntax reads, separated by blanks, one
+//              column for each syntax that spells operators its own way (see
+//              SEPNF_SYNTAXES). The scanners read them from here: a word (a
+//              spelling in the form of a name) only as a whole word, in the
+//              native syntax in any mixture of case from two letters on;
+//              a mark (any other spelling, up to four characters) by
+//              longest match. A syntax's grammar has a token for every
+//              operator its column spells, named as the row.
 #define SEPNF_OPERATORS(OPERATOR)                                                                   \
   OPERATOR(TNOT, 261, UNARY, BOOLEAN, true, "NEGATION", "not", true, 0, false, "! ~ - not neg", "! ~") \
   OPERATOR(TAND, 262, LIST, BOOLEAN, false, "CONJUNCTION", "and", true, TOR, false, "& ^ and",     \
@@ -75,6 +81,18 @@
            false, "historically", "H")                                                              \
   OPERATOR(TWEAK_NEXT, 278, UNARY, FUTURE, false, "WEAK NEXT", "wnext", false, TNEXT, false,       \
            "wnext", "wX")
+
+// The input syntaxes, the default first. A row is
+//   SYNTAX(name, prefix, usage_note, line_blanks, comment openers...)
+// `prefix` is what the syntax's scanner (its `prefix` option) and grammar
+// (its `api.prefix`) put before the names they define; the rest is as in
+// syntax_reader. A syntax is this row, a scanner and a grammar, which the
+// build finds by their file names (see CMakeLists.txt), and, unless it
+// spells the operators as another syntax does, a column of the table of
+// operators.
+#define SEPNF_SYNTAXES(SYNTAX)                            \
+  SYNTAX("native", yy, "", " \t\v\f$", "%", "//", "/*") \
+  SYNTAX("common", common_yy, "LTL", " \t\v\f", "#")
 
 enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
 enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };
@@ -345,7 +363,7 @@ enum option_trial : uint32_t {
   VALUE("-j", NOT_FUZZED, "  -j N               with -F: translate up to N formulas at a time\n", \
         take_jobs)                                                                                \
   VALUE("-syntax", FUZZED,                                                                        \
-        "  -syntax NAME       input syntax: native (the default) or common LTL\n", take_syntax)   \
+        "  -syntax NAME       input syntax: {syntaxes}\n", take_syntax)                           \
   VALUE("-v", FUZZED,                                                                             \
         "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",          \
         take_verbosity)                                                                           \
@@ -743,12 +761,13 @@ position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);
 
 // ---------------------------------------------------------------- reader
-// The input syntaxes, one row each (see reader.cpp), the default first. A
+// The input syntaxes, one row each of SEPNF_SYNTAXES, the default first. A
 // syntax is a scanner and a grammar of its own; its two ways of reading a
 // formula parse it into `root` and return what the grammar's parser returns:
 // 0, 1 after a syntax error (counted in `numerrors`), 2 when memory ran out.
 struct syntax_reader {
   const char *name;          // the "-syntax" value
+  const char *usage_note;    // what the usage text says after the name
   // The formula is `length` bytes at `text`.
   int (*read_text)(const char *text, size_t length);
   // The formula is the stream's content; the stream stays open.
@@ -763,6 +782,9 @@ const syntax_reader *find_syntax(const char *name);
 extern const syntax_reader *const default_syntax;
 // Every syntax, the default first.
 std::span<const syntax_reader> all_syntaxes();
+// The syntaxes as the usage text lists them, names with their notes, the
+// default marked, in the order of the table.
+const char *syntax_list();
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.

@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "expected_texts.h"
+#include "sepnf.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ TEST_P(DriverCliTest, ExactStreamsStatusAndFile) {
   expect_case(c);
 }
 
+// The line of -syntax lists the syntaxes of the syntax table.
 const std::string USAGE =
-    "Usage: sepnf [options]\n"
+    std::string("Usage: sepnf [options]\n"
     "Translates one LTL formula into a clause set in separated normal form.\n"
     "The formula is the -f text, else the -i file, else standard input; with\n"
     "-F, each line of a list is a formula, translated as a run of its own. The\n"
@@ -35,7 +37,7 @@ const std::string USAGE =
     "  -o -               write the clause set to standard output\n"
     "  -o PATTERN         with -F: one file per formula, %L its line, %N its number\n"
     "  -j N               with -F: translate up to N formulas at a time\n"
-    "  -syntax NAME       input syntax: native (the default) or common LTL\n"
+    "  -syntax NAME       input syntax: ") + syntax_list() + "\n"
     "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
     "  -ple               pure-literal elimination\n"
     "  -simp              simplification and constant propagation\n"
