@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sepnf.h"
@@ -65,20 +66,25 @@ constexpr bool tokens_cover(const char *operator_facts::*column, const int *toke
   return true;
 }
 
+// The next of a column's spellings, which blanks separate, from `at`, which
+// it moves past it; empty once the column is read.
+constexpr std::string_view next_spelling(const char *&at) {
+  while (*at == ' ') at++;
+  const char *start = at;
+  while (*at && *at != ' ') at++;
+  return std::string_view(start, static_cast<size_t>(at - start));
+}
+
 // The longest spelling in the column that is not a word; a scanner's rule
 // for marks reads as many characters at most.
 constexpr size_t longest_mark(const char *operator_facts::*column) {
   size_t longest = 0;
   for (const operator_facts &row : operator_table) {
-    const char *spelling = row.*column;
-    while (*spelling) {
-      size_t length = 0;
-      while (spelling[length] && spelling[length] != ' ') length++;
-      const char first = *spelling;
+    const char *at = row.*column;
+    for (std::string_view spelling = next_spelling(at); !spelling.empty(); spelling = next_spelling(at)) {
+      const char first = spelling[0];
       const bool word = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_';
-      if (!word && length > longest) longest = length;
-      spelling += length;
-      while (*spelling == ' ') spelling++;
+      if (!word && spelling.size() > longest) longest = spelling.size();
     }
   }
   return longest;

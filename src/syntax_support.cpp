@@ -71,15 +71,9 @@ spellings spellings_of_syntax(const char *operator_facts::*column, const int *to
   spellings table{};
   table.any_case = any_case;
   for (const operator_facts &row : operator_table) {
-    // Spellings are separated by blanks. Split by hand: a string stream
-    // would set up the C++ streams' locale in every run, which costs a small
-    // formula's run more than its translation.
-    for (const char *at = row.*column; *at;) {
-      const char *end = at;
-      while (*end && *end != ' ') ++end;
-      if (end > at) add_spelling(&table, {std::string(at, end), tokens[row.code - FIRST_OPERATOR]});
-      at = *end ? end + 1 : end;
-    }
+    const char *at = row.*column;
+    for (std::string_view spelling = next_spelling(at); !spelling.empty(); spelling = next_spelling(at))
+      add_spelling(&table, {std::string(spelling), tokens[row.code - FIRST_OPERATOR]});
   }
   for (const token_spelling &spelling : own) add_spelling(&table, spelling);
   return table;
