@@ -76,14 +76,15 @@ static void note_closed(tree *node) {
 
 // (a1 ∧ … ∧ an) U b becomes (a1 U b) ∧ … ∧ (an U b) when `left` is set;
 // a U (b1 ∨ … ∨ bn) becomes (a U b1) ∨ … ∨ (a U bn) otherwise. The operand
-// written n times is copied; when definitions are made and it is not a
-// literal, a fresh proposition d defined by d → b (or d → a) is copied
-// instead.
+// written n times is copied; when definitions are made and the n - 1 copies
+// would cost more than one (see pays_to_define), a fresh proposition d
+// defined by d → b (or d → a) is copied instead.
 static void distribute_binary(tree *node, bool left) {
   tree *list_node = left ? node->first : node->second;
   tree *&shared = left ? node->second : node->first;
-  if (defining && !is_literal(shared) && list_node->operands && list_node->operands->next)
-    shared = define_positive(shared, shared->polarity);
+  size_t copies = 0;
+  for (const formulalist *cell = list_node->operands; cell && cell->next; cell = cell->next) copies++;
+  if (defining && copies && pays_to_define(shared, copies)) shared = define_positive(shared, shared->polarity);
   tree *other = shared;
   for (formulalist *cell = list_node->operands; cell; cell = cell->next) {
     tree *copy = copy_tree(other, 1);

@@ -55,7 +55,7 @@ struct tree;
 }
 
 %define api.prefix {common_yy}
-%define api.token.prefix {COMMON_TOK_}
+%define api.token.prefix {TOK_}
 %define parse.error verbose
 
 /* A plain union keeps the semantic value trivially copyable, which lets the

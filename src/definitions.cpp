@@ -9,6 +9,8 @@
 // fresh propositions follow them. As conjuncts of the formula they go
 // through every later pass like the rest of it, so pure-literal elimination
 // sees both polarities of each defined proposition and stays sound.
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sepnf.h"
@@ -43,15 +45,99 @@ static tree *at_polarity(tree *node, int polarity) {
   return node;
 }
 
+// ---------------------------------------------------------------- where naming pays
+
+// A definition costs about as much as a copy of a few nodes: a fresh
+// proposition, its clauses and the always they hold under. A copy of a
+// subformula of at most this many nodes, in which no rule copies again,
+// costs less, so it is made as without definitions; that way what
+// simplification folds is not defined first, and small formulas keep their
+// clause sets.
+constexpr size_t SMALL_COPY = 8;
+
+// Whether the node's own rule writes an operand that is not a literal more
+// than once: a double implication (both operands, in both polarities), an
+// until or unless (negation normal form of its negation copies the right
+// operand, anti-prenex the operand it shares). Copies of such a node
+// multiply what it copies.
+static bool copies_here(const tree *t) {
+  if (t->op != TIFF && t->op != TUNTIL && t->op != TUNLESS) return false;
+  return !is_literal(t->first) || !is_literal(t->second);
+}
+
+// Whether `copies` more copies of the formula cost more than a definition:
+// together they have more than SMALL_COPY nodes, or a rule copies within the
+// formula. Walks no more nodes than that bound.
+static bool worth_defining(const tree *formula, size_t copies) {
+  const size_t most = SMALL_COPY / (copies ? copies : 1);
+  std::vector<const tree *> pending{formula};
+  for (size_t seen = 0; !pending.empty(); seen++) {
+    const tree *t = pending.back();
+    pending.pop_back();
+    if (seen >= most || copies_here(t)) return true;
+    for (const tree *part : {t->first, t->second})
+      if (part) pending.push_back(part);
+    for (const formulalist *cell = t->operands; cell; cell = cell->next) pending.push_back(cell->formula);
+  }
+  return false;
+}
+
+bool pays_to_define(const tree *formula, size_t copies) {
+  return !is_literal(formula) && worth_defining(formula, copies);
+}
+
+// The subformulas worth defining as operands of a double implication: those
+// of more than SMALL_COPY nodes in which a rule copies (see copies_here),
+// found in one walk: the formula's nodes in preorder, then each after its
+// operands, with its size and whether a rule copies within it.
+static std::unordered_set<const tree *> large_copying_subformulas(const tree *formula) {
+  std::vector<const tree *> order;
+  for (std::vector<const tree *> pending{formula}; !pending.empty();) {
+    const tree *t = pending.back();
+    pending.pop_back();
+    order.push_back(t);
+    for (const tree *part : {t->first, t->second})
+      if (part) pending.push_back(part);
+    for (const formulalist *cell = t->operands; cell; cell = cell->next) pending.push_back(cell->formula);
+  }
+  struct facts {
+    size_t size;
+    bool copies;
+  };
+  std::unordered_map<const tree *, facts> known;
+  std::unordered_set<const tree *> chosen;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const tree *t = *it;
+    facts here{1, copies_here(t)};
+    auto add = [&](const tree *part) {
+      const facts &below = known.at(part);
+      here.size += below.size;
+      here.copies = here.copies || below.copies;
+    };
+    for (const tree *part : {t->first, t->second})
+      if (part) add(part);
+    for (const formulalist *cell = t->operands; cell; cell = cell->next) add(cell->formula);
+    known[t] = here;
+    if (here.copies && here.size > SMALL_COPY) chosen.insert(t);
+  }
+  return chosen;
+}
+
 // ---------------------------------------------------------------- double implications
 
 // Both operands of a double implication occur in both polarities, so each
-// one that is not a literal is defined by d ↔ φ. Linearisation expands the
-// definition's own double implication, which writes φ once for each
-// polarity; every other one meets literals only. A walk in preorder, so the
-// outermost double implication takes the first proposition.
+// one in which a rule copies again is defined by d ↔ φ when it is larger
+// than a small copy: its copies would multiply those. Linearisation expands
+// the definition's own double implication, which writes φ once for each
+// polarity. An operand in which no rule copies is written once for each
+// polarity either way, and is left in place; so is a small one, whose
+// copies stay small (a nest of double implications is defined from
+// SMALL_COPY nodes up, so what is copied below that is of bounded size). A
+// walk in preorder, so the outermost double implication takes the first
+// proposition.
 tree *define_iff_operands(tree *formula) {
   if (!formula) return nullptr;
+  const std::unordered_set<const tree *> copying = large_copying_subformulas(formula);
   std::vector<tree *> definitions;
   std::vector<tree *> pending{formula};
   std::vector<tree *> children;
@@ -63,7 +149,7 @@ tree *define_iff_operands(tree *formula) {
       tree *operand = *side;
       if (!operand) continue;
       children.push_back(operand);
-      if (node->op != TIFF || is_literal(operand)) continue;
+      if (node->op != TIFF || !copying.count(operand)) continue;
       uint32_t symbol = take_defined_symbol(operand);
       *side = defined_leaf(symbol, 0);
       (*side)->parent = node;

@@ -123,6 +123,11 @@ std::string output_name(const char *pattern, uint32_t line, uint32_t position) {
   return name;
 }
 
+// The name a pattern gives a formula; empty without a pattern.
+std::string named_by(const char *pattern, uint32_t line, uint32_t position) {
+  return pattern ? output_name(pattern, line, position) : std::string();
+}
+
 // ---------------------------------------------------------------- pipes
 
 // What goes to a worker for each formula, its text after it.
@@ -288,9 +293,10 @@ bool next_task(worker_side *w, task_header *header, const char **text) {
   task_header header;
   const char *text;
   while (next_task(serving, &header, &text)) {
-    const std::string output =
-        list->pattern ? output_name(list->pattern, header.line, header.position) : std::string();
-    int status = translate(text, header.length, list->pattern ? output.c_str() : nullptr);
+    const std::string output = named_by(list->pattern, header.line, header.position);
+    const std::string map = named_by(list->map_pattern, header.line, header.position);
+    int status = translate(text, header.length, list->pattern ? output.c_str() : nullptr,
+                           list->map_pattern ? map.c_str() : nullptr);
     put_result(serving, status, false);
     reset_run();
     release_records();
@@ -415,14 +421,17 @@ result run_alone(list_run *run, const pending &p) {
   int err = memfd_create("sepnf-formula", 0);
   if (out < 0 || err < 0) list_failure("capture the output of a formula");
   const char *pattern = run->list->pattern;
-  const std::string output = pattern ? output_name(pattern, p.line, p.position) : std::string();
+  const char *map_pattern = run->list->map_pattern;
+  const std::string output = named_by(pattern, p.line, p.position);
+  const std::string map = named_by(map_pattern, p.line, p.position);
   fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) list_failure("start a process for a formula");
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     if (dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(1);
-    exit(run->translate(p.text.data(), p.text.size(), pattern ? output.c_str() : nullptr));
+    exit(run->translate(p.text.data(), p.text.size(), pattern ? output.c_str() : nullptr,
+                        map_pattern ? map.c_str() : nullptr));
   }
   int status;
   while (waitpid(pid, &status, 0) < 0)

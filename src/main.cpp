@@ -29,6 +29,8 @@ struct run_setup {
                          // null without one
   size_t formula_length;
   output_file output;    // the last "-o"
+  output_file map;       // the last "-relabel_map"; without one, the map
+                         // goes to standard error
   const syntax_reader *syntax;  // the last "-syntax", or the default
   bool lists;            // "-F" is on the command line
   FILE *list_file;       // stream of the last "-F" file, never read itself
@@ -88,15 +90,34 @@ void take_input_file(run_setup *setup, const char *value) {
 }
 
 // With a list, "-o" is a pattern that names one file per formula, or "-".
-void take_output_pattern(run_setup *setup, const char *value) {
+void check_pattern(const char *value) {
   if (strcmp(value, "-") && !strstr(value, "%L") && !strstr(value, "%N"))
     command_line_error("\n Output pattern has neither %%L nor %%N: %s\n", value);
+}
+
+void take_output_pattern(run_setup *setup, const char *value) {
+  check_pattern(value);
   setup->list.pattern = value;
 }
 
 void take_output_file(run_setup *setup, const char *value) {
   if (setup->lists) return take_output_pattern(setup, value);
   int error = choose_output_file(&setup->output, value);
+  if (error) {
+    printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
+    exit(1);
+  }
+}
+
+// The map of names, checked at once as the clause set's file is; with a
+// list, a pattern as "-o" is.
+void take_map_file(run_setup *setup, const char *value) {
+  if (setup->lists) {
+    check_pattern(value);
+    setup->list.map_pattern = value;
+    return;
+  }
+  int error = choose_output_file(&setup->map, value);
   if (error) {
     printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
     exit(1);
@@ -159,7 +180,15 @@ const char USAGE[] =
     "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
 #undef SEPNF_USAGE_LINES
 
-void print_usage() { fputs(USAGE, stdout); }
+// The usage text, with the syntaxes of the syntax table in place of
+// "{syntaxes}".
+void print_usage() {
+  const char *const mark = "{syntaxes}";
+  const char *list = strstr(USAGE, mark);
+  fwrite(USAGE, 1, list - USAGE, stdout);
+  fputs(syntax_list(), stdout);
+  fputs(list + strlen(mark), stdout);
+}
 
 void print_version() { puts("sepnf " SEPNF_VERSION); }
 
@@ -218,6 +247,15 @@ FILE *input_stream(const run_setup *setup) {
   return setup->input_file ? setup->input_file : stdin;
 }
 
+// "-relabel" takes the argument after it as its style when that names one:
+// a style's name is no option, so no command line that means something
+// else reads differently. Returns the number of arguments taken.
+int take_relabel_style(const char *option, const char *next) {
+  if (strcmp(option, "-relabel") || !next || relabel_style(next) == RELABEL_NONE) return 0;
+  relabel = relabel_style(next);
+  return 1;
+}
+
 // Whether "-F" is one of the options (not the value of another): options
 // that depend on it are read accordingly wherever they stand.
 bool names_a_list(int argc, char **argv) {
@@ -231,21 +269,27 @@ bool names_a_list(int argc, char **argv) {
 void read_command_line(run_setup *setup, int argc, char **argv) {
   setup->lists = names_a_list(argc, argv);
   setup->list.jobs = 1;
+  setup->map.holds_map = true;
   setup->syntax = default_syntax;
   for (int i = 1; i < argc; ++i) {
     const char *option = argv[i];
     if (takes_value(option)) {
       if (i + 1 == argc) command_line_error("\n Option requires a value: %s\n", option);
       set_value(setup, option, argv[++i]);
-    } else if (!set_flag(option) && !answer_question(option)) {
+    } else if (set_flag(option)) {
+      i += take_relabel_style(option, i + 1 < argc ? argv[i + 1] : nullptr);
+    } else if (!answer_question(option)) {
       command_line_error("\n Unknown flag: %s\n", option);
     }
   }
+  if (!relabel && (setup->map.name || setup->list.map_pattern))
+    command_line_error("\n Option requires -relabel: %s\n", "-relabel_map");
   if (setup->lists) return;
   // Replacing the file that is still to be read would lose the formula.
   FILE *input = input_stream(setup);
-  if (input && output_is_file_of(&setup->output, fileno(input)))
-    command_line_error("\n Input and output are the same file: %s\n", setup->output.name);
+  for (const output_file *out : {&setup->output, &setup->map})
+    if (input && output_is_file_of(out, fileno(input)))
+      command_line_error("\n Input and output are the same file: %s\n", out->name);
 }
 
 // Reads the formula into `root`. Returns 0, or the status that ends the
@@ -281,6 +325,17 @@ void advise_huge_stack() {
   pthread_attr_destroy(&attributes);
 }
 
+// The clause set, and beside it the map of names or the warning about names
+// that some provers cannot read; none of these without an output.
+void write_clause_set(run_setup *setup) {
+  if (setup->output.kind == NO_OUTPUT) return;
+  if (!relabel) warn_unreadable_names();
+  write_output_file(&setup->output, root);
+  if (!relabel) return;
+  if (setup->map.kind == NO_OUTPUT) print_relabel_map(stderr);
+  write_output_file(&setup->map, root);
+}
+
 // Everything after the parse; returns the status of the run, unless a
 // failure ends it through end_run.
 int run(run_setup *setup) {
@@ -296,6 +351,7 @@ int run(run_setup *setup) {
   numpropsple = countprops();
   if (ppi_only) {
     write_output_file(&setup->output, nullptr);
+    write_output_file(&setup->map, nullptr);
     return 0;
   }
   // The reports at verbosity 5 and 6 show the clause trees and the
@@ -303,7 +359,7 @@ int run(run_setup *setup) {
   compact_clauses = verbose != 5 && verbose != 6;
   root = get_snf(root);
   print_out("SNF");
-  write_output_file(&setup->output, root);
+  write_clause_set(setup);
   if (verbose == 1) print_really_short();
   return 0;
 }
@@ -386,7 +442,7 @@ int translate_one() {
 
 // A formula of a list: the run that "-f TEXT -o OUTPUT" with the other
 // options of the command line would be. Returns its status.
-int translate_list_formula(const char *text, size_t length, const char *output) {
+int translate_list_formula(const char *text, size_t length, const char *output, const char *map) {
   setup.formula_text = const_cast<char *>(text);
   setup.formula_length = length;
   int status = 0;
@@ -398,8 +454,16 @@ int translate_list_formula(const char *text, size_t length, const char *output) 
     }
     setup.output.ends_line = true;  // only standard output takes it
   }
+  if (map && status == 0) {
+    int error = choose_output_file(&setup.map, map);
+    if (error) {
+      printf("\n Unable to open output file: %s: %s\n", map, strerror(error));
+      status = 1;
+    }
+  }
   if (status == 0) status = translate_one();
   close_output_file(&setup.output);
+  close_output_file(&setup.map);
   return status;
 }
 

@@ -40,15 +40,16 @@ uint32_t neg_op(uint32_t op) {
 
 // ¬(φ U ψ) becomes (¬ψ) W (¬ψ ∧ ¬φ), and ¬(φ W ψ) becomes (¬ψ) U (¬ψ ∧ ¬φ).
 // The second ¬ψ is a registered copy, since ψ now occurs twice; when
-// definitions are made and ψ is not a literal, both places take a fresh
-// proposition e instead, defined by e → ¬ψ.
+// definitions are made and the copy would cost more than one (see
+// pays_to_define), both places take a fresh proposition e instead, defined
+// by e → ¬ψ.
 [[gnu::noinline]] static void negate_eventuality(tree *node, tree *chi) {
   tree *phi = chi->first;
   tree *psi = chi->second;
   tree *n1 = create_tree(TNOT, psi, nullptr, nullptr);
   n1->polarity = chi->polarity;
   psi->polarity = -1;
-  if (defining && node->polarity > 0 && !is_literal(psi)) n1 = define_positive(n1, node->polarity);
+  if (defining && node->polarity > 0 && pays_to_define(psi, 1)) n1 = define_positive(n1, node->polarity);
   tree *n1_copy = copy_tree(n1, 1);
   tree *n2 = create_tree(TNOT, phi, nullptr, nullptr);
   tree *conj = create_tree(TAND, nullptr, nullptr, tree_to_list(n1_copy, n2, TAND));

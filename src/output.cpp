@@ -63,12 +63,49 @@ const char *op_name(uint32_t op) {
   return ERROR_WORD;
 }
 
-// The translation leaves a trivially true clause as always(or([true, ...])).
-static int is_true_always_clause(const tree *t) {
-  if (t->op != TALWAYS || !t->first || t->first->op != TOR) return 0;
-  const formulalist *operands = t->first->operands;
-  return operands && operands->formula && operands->formula->op == CONSTANT &&
-         operands->formula->index == TRUE_INDEX;
+// Constants in clauses. A prover may read `true` and `false` as plain
+// names, so the writer never puts a constant into a clause set: a clause with
+// a literal that is true at every moment is left out (the translation leaves
+// a trivially true clause as always(or([true, ...]))), a literal that is
+// false at every moment is left out of its clause, and a clause of false
+// literals alone, which no moment satisfies, is written as
+// always(or([not(START)])) with the start proposition START, which the
+// initial clause makes true at the first moment: the clause set stays
+// unsatisfiable, as it was.
+
+// The value of a literal over a constant, 1 or 0; -1 for any other literal.
+// Next and sometime keep the value, as every moment has a next one.
+static int literal_value(const tree *t) {
+  bool negated = false;
+  for (; t && (t->op == TNOT || t->op == TNEXT || t->op == TSOMETIME); t = t->first)
+    negated ^= t->op == TNOT;
+  if (!t || t->op != CONSTANT) return -1;
+  return (t->index == TRUE_INDEX) != negated;
+}
+
+// The disjunction of a clause, always(or(...)) or or(...); null for any
+// other formula.
+static const tree *disjunction_of(const tree *t) {
+  if (t && t->op == TALWAYS) t = t->first;
+  return t && t->op == TOR ? t : nullptr;
+}
+
+// Whether the formula is a clause with a literal that is always true.
+static int is_true_clause(const tree *t) {
+  const tree *disjunction = disjunction_of(t);
+  if (!disjunction) return 0;
+  for (const formulalist *cell = disjunction->operands; cell; cell = cell->next)
+    if (cell->formula && literal_value(cell->formula) == 1) return 1;
+  return 0;
+}
+
+// Whether the clause has literals and every one is always false.
+static bool is_false_clause(const tree *t) {
+  const tree *disjunction = disjunction_of(t);
+  if (!disjunction || !disjunction->operands) return false;
+  for (const formulalist *cell = disjunction->operands; cell; cell = cell->next)
+    if (cell->formula && literal_value(cell->formula) != 0) return false;
+  return true;
 }
 
 // The clause set goes through a buffer of its own, which the writer fills
@@ -149,19 +186,31 @@ void put_symbol(text_buffer *out, const tree *t) {
     put_number(out, t->index - numprops);
     return;
   }
+  if (relabel) {
+    put_text(out, label_of(t->index));
+    return;
+  }
   const p_node *entry = find_prop(t->index);
   if (entry && entry->name) put_text(out, entry->name);
 }
 
+// The clause that stands for one of false literals alone.
+void put_false_clause(text_buffer *out) {
+  put_text(out, "always(or([not(");
+  put_text(out, fresh_prefix);
+  put_text(out, "0)]))");
+}
+
 int put_formula(text_buffer *out, const tree *t);
 
-// Operands separated by commas; a skipped clause writes neither its text
-// nor a separator.
-void put_operand_list(text_buffer *out, const formulalist *operands) {
+// Operands separated by commas; a skipped clause or false literal writes
+// neither its text nor a separator.
+void put_operand_list(text_buffer *out, const formulalist *operands, bool literals) {
   int written = 0;
   for (; operands; operands = operands->next) {
     const tree *operand = operands->formula;
-    if (!operand || is_true_always_clause(operand)) continue;
+    if (!operand || is_true_clause(operand)) continue;
+    if (literals && literal_value(operand) == 0) continue;
     if (written) put_char(out, ',');
     put_formula(out, operand);
     written = 1;
@@ -170,8 +219,10 @@ void put_operand_list(text_buffer *out, const formulalist *operands) {
 
 int put_formula(text_buffer *out, const tree *t) {
   if (!t) return 1;
-  if (is_true_always_clause(t)) return 0;
-  if (t->op == CONSTANT || t->op == PROPOSITION) {
+  if (is_true_clause(t)) return 0;
+  if (is_false_clause(t)) {
+    put_false_clause(out);
+  } else if (t->op == CONSTANT || t->op == PROPOSITION) {
     put_symbol(out, t);
   } else if (written_in_clauses(t->op) && arity_of(t->op) == UNARY) {
     put_opening(out, t->op);
@@ -180,7 +231,7 @@ int put_formula(text_buffer *out, const tree *t) {
   } else {
     put_op_name(out, t->op);
     put_bytes(out, "([", 2);
-    put_operand_list(out, t->operands);
+    put_operand_list(out, t->operands, t->op == TOR);
     put_bytes(out, "])", 2);
   }
   return 1;
@@ -202,15 +253,21 @@ void put_literal_word(text_buffer *out, uint32_t word) {
   if (wrapper) put_char(out, ')');
 }
 
-const uint32_t TRUE_WORD = TRUE_INDEX << LITERAL_SHAPE_BITS | LITERAL_CONSTANT;
+// The value of a literal word over a constant, as literal_value gives it.
+int word_value(uint32_t word) {
+  if (!(word & LITERAL_CONSTANT)) return -1;
+  return ((word >> LITERAL_SHAPE_BITS) == TRUE_INDEX) != bool(word & LITERAL_NOT);
+}
 
 // A trivially true clause, which the writer leaves out; the record's last
 // word is at `end`.
 bool is_true_record(const uint32_t *end) {
   uint32_t header = *end;
   uint32_t content = header >> CLAUSE_KIND_BITS;
-  if (header & CLAUSE_TREE) return is_true_always_clause(compact_set.trees[content]);
-  return (header & CLAUSE_ALWAYS) && content && *(end - content) == TRUE_WORD;
+  if (header & CLAUSE_TREE) return is_true_clause(compact_set.trees[content]);
+  for (const uint32_t *literal = end - content; literal < end; literal++)
+    if (word_value(*literal) == 1) return true;
+  return false;
 }
 
 // One record of the compact clause set, as put_formula writes the clause.
@@ -221,14 +278,20 @@ void put_clause_record(text_buffer *out, const uint32_t *end) {
     put_formula(out, compact_set.trees[content]);
     return;
   }
+  const uint32_t *literals = end - content;
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < content; i++) kept += word_value(literals[i]) != 0;
+  if (content && !kept) return put_false_clause(out);
   bool always = header & CLAUSE_ALWAYS;
   if (always) put_opening(out, TALWAYS);
   put_op_name(out, TOR);
   put_bytes(out, "([", 2);
-  const uint32_t *literals = end - content;
+  bool written = false;
   for (uint32_t i = 0; i < content; i++) {
-    if (i) put_char(out, ',');
+    if (word_value(literals[i]) == 0) continue;
+    if (written) put_char(out, ',');
     put_literal_word(out, literals[i]);
+    written = true;
   }
   put_bytes(out, "])", 2);
   if (always) put_char(out, ')');
@@ -260,6 +323,7 @@ void put_compact_set(text_buffer *out) {
 
 int print_to_file(FILE *stream, tree *t) {
   static text_buffer out;
+  if (relabel) prepare_labels();
   out.stream = stream;
   out.used = 0;
   if (t && t == compact_set.root) {

@@ -91,9 +91,11 @@ int choose_new_file(output_file *out, const char *name) {
 
 // Writes the text, and a line break after it when asked, and pushes it out
 // of the stream's buffer; 0 or the error.
-int write_text(FILE *stream, tree *clause_set, bool ends_line = false) {
+int write_text(const output_file *out, FILE *stream, tree *clause_set, bool ends_line = false) {
   errno = 0;
-  if (clause_set) {
+  if (clause_set && out->holds_map) {
+    print_relabel_map(stream);
+  } else if (clause_set) {
     print_to_file(stream, clause_set);
     fputc('.', stream);
     if (ends_line) fputc('\n', stream);
@@ -113,7 +115,7 @@ int close_stream(FILE *stream, int error) {
 void rewrite_in_place(const output_file *out, tree *clause_set) {
   FILE *stream = fopen(out->path, "w");
   if (!stream) write_failure(out, errno);
-  int error = close_stream(stream, write_text(stream, clause_set));
+  int error = close_stream(stream, write_text(out, stream, clause_set));
   if (error) write_failure(out, error);
 }
 
@@ -140,7 +142,7 @@ void replace_file(const output_file *out, tree *clause_set) {
   }
   fchmod(fd, file_mode(&existing, exists));
   FILE *stream = fdopen(fd, "w");
-  int error = stream ? write_text(stream, clause_set) : errno;
+  int error = stream ? write_text(out, stream, clause_set) : errno;
   if (!error && fsync(fd) != 0 && errno != EINVAL) error = errno;
   error = stream ? close_stream(stream, error) : (close(fd), error);
   if (!error && rename(temporary, out->path) != 0) error = errno;
@@ -157,16 +159,17 @@ void close_output_file(output_file *out) {
   if (out->kind == STREAM_OUTPUT && out->stream) fclose(out->stream);
   free(out->name);
   free(out->path);
-  *out = output_file{NO_OUTPUT, nullptr, nullptr, nullptr, false};
+  *out = output_file{NO_OUTPUT, nullptr, nullptr, nullptr, false, out->holds_map};
 }
 
 int choose_output_file(output_file *out, const char *name) {
   close_output_file(out);
   if (!strcmp(name, "-")) {
-    *out = output_file{STANDARD_OUTPUT, copy_text("standard output"), nullptr, stdout, false};
+    *out = output_file{STANDARD_OUTPUT, copy_text("standard output"), nullptr, stdout, false,
+                       out->holds_map};
     return 0;
   }
-  *out = output_file{NO_OUTPUT, copy_text(name), nullptr, nullptr, false};
+  *out = output_file{NO_OUTPUT, copy_text(name), nullptr, nullptr, false, out->holds_map};
   errno = 0;
   struct stat target;
   if (stat(name, &target) == 0) {
@@ -189,11 +192,11 @@ void write_output_file(output_file *out, tree *clause_set) {
   if (out->kind == FILE_OUTPUT) {
     replace_file(out, clause_set);
   } else if (out->kind == STREAM_OUTPUT) {
-    int error = close_stream(out->stream, write_text(out->stream, clause_set));
+    int error = close_stream(out->stream, write_text(out, out->stream, clause_set));
     out->stream = nullptr;
     if (error) write_failure(out, error);
   } else if (out->kind == STANDARD_OUTPUT) {
-    int error = write_text(stdout, clause_set, out->ends_line);
+    int error = write_text(out, stdout, clause_set, out->ends_line);
     if (error) write_failure(out, error);
   }
 }

@@ -1,20 +1,16 @@
-// The readers: the table of syntaxes, each a scanner and a grammar of its
-// own, and the two ways of reading a formula with one (what the scanners and
+// The readers: the syntaxes of the table of syntaxes, each a scanner and a
+// grammar of its own, and the two ways of reading a formula with one (what the scanners and
 // grammars call is in syntax_support.cpp).
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "sepnf.h"
 
 // ---------------------------------------------------------------- syntaxes
-// The input syntaxes, the default first. A row is
-//   SYNTAX(name, prefix, line_blanks, comment openers...)
-// `prefix` is what the syntax's scanner (its `prefix` option) and grammar
-// (its `api.prefix`) put before the names they define; the rest is as in
-// syntax_reader. A new syntax is a scanner, a grammar and one row.
-#define SEPNF_SYNTAXES(SYNTAX)                        \
-  SYNTAX("native", yy, " \t\v\f$", "%", "//", "/*") \
-  SYNTAX("common", common_yy, " \t\v\f", "#")
+// The table of syntaxes, SEPNF_SYNTAXES, is in sepnf.h beside the table of
+// operators whose spellings the syntaxes read.
 
 // What reading calls of each syntax's generated scanner and grammar.
 struct yy_buffer_state;
@@ -46,8 +42,8 @@ int read_stream(FILE *stream) {
   return result;
 }
 
-#define SEPNF_READER_ROW(name, prefix, blanks, ...)                                   \
-  {name, read_text<prefix##parse, prefix##_scan_bytes, prefix##lex_destroy>,          \
+#define SEPNF_READER_ROW(name, prefix, note, blanks, ...)                             \
+  {name, note, read_text<prefix##parse, prefix##_scan_bytes, prefix##lex_destroy>,          \
    read_stream<prefix##parse, &prefix##in, prefix##lex_destroy>, blanks, {__VA_ARGS__}},
 const syntax_reader syntax_readers[] = {SEPNF_SYNTAXES(SEPNF_READER_ROW)};
 #undef SEPNF_READER_ROW
@@ -57,6 +53,20 @@ const syntax_reader syntax_readers[] = {SEPNF_SYNTAXES(SEPNF_READER_ROW)};
 const syntax_reader *const default_syntax = &syntax_readers[0];
 
 std::span<const syntax_reader> all_syntaxes() { return syntax_readers; }
+
+const char *syntax_list() {
+  static const std::string list = [] {
+    std::string text;
+    for (const syntax_reader &syntax : syntax_readers) {
+      if (&syntax != syntax_readers) text += &syntax == std::end(syntax_readers) - 1 ? " or " : ", ";
+      text += syntax.name;
+      if (*syntax.usage_note) text += std::string(" ") + syntax.usage_note;
+      if (&syntax == default_syntax) text += " (the default)";
+    }
+    return text;
+  }();
+  return list.c_str();
+}
 
 const syntax_reader *find_syntax(const char *name) {
   for (const syntax_reader &syntax : syntax_readers)

@@ -38,8 +38,14 @@
 // copies       a rule writes one of its operands twice: linearisation (a
 //              double implication) or negation normal form (a negated until
 //              or unless, whose dual takes the right operand twice).
-// native, common  the spellings each syntax reads, separated by blanks; the
-//              native syntax reads its words in any mixture of case.
+// native, common  the spellings each syntax reads, separated by blanks, one
+//              column for each syntax that spells operators its own way (see
+//              SEPNF_SYNTAXES). The scanners read them from here: a word (a
+//              spelling in the form of a name) only as a whole word, in the
+//              native syntax in any mixture of case from two letters on;
+//              a mark (any other spelling, up to four characters) by
+//              longest match. A syntax's grammar has a token for every
+//              operator its column spells, named as the row.
 #define SEPNF_OPERATORS(OPERATOR)                                                                   \
   OPERATOR(TNOT, 261, UNARY, BOOLEAN, true, "NEGATION", "not", true, 0, false, "! ~ - not neg", "! ~") \
   OPERATOR(TAND, 262, LIST, BOOLEAN, false, "CONJUNCTION", "and", true, TOR, false, "& ^ and",     \
@@ -75,6 +81,18 @@
            false, "historically", "H")                                                              \
   OPERATOR(TWEAK_NEXT, 278, UNARY, FUTURE, false, "WEAK NEXT", "wnext", false, TNEXT, false,       \
            "wnext", "wX")
+
+// The input syntaxes, the default first. A row is
+//   SYNTAX(name, prefix, usage_note, line_blanks, comment openers...)
+// `prefix` is what the syntax's scanner (its `prefix` option) and grammar
+// (its `api.prefix`) put before the names they define; the rest is as in
+// syntax_reader. A syntax is this row, a scanner and a grammar, which the
+// build finds by their file names (see CMakeLists.txt), and, unless it
+// spells the operators as another syntax does, a column of the table of
+// operators.
+#define SEPNF_SYNTAXES(SYNTAX)                            \
+  SYNTAX("native", yy, "", " \t\v\f$", "%", "//", "/*") \
+  SYNTAX("common", common_yy, "LTL", " \t\v\f", "#")
 
 enum operator_arity : uint8_t { LEAF, UNARY, BINARY, LIST };
 enum operator_time : uint8_t { BOOLEAN, FUTURE, PAST };
@@ -333,6 +351,7 @@ enum option_trial : uint32_t {
   SETTING(strong_renaming, 0)                                                                     \
   SETTING(define_copies, 0)                                                                       \
   SETTING(finite_traces, 0)                                                                       \
+  SETTING(relabel, 0)                                                                             \
   VALUE("-f", NOT_FUZZED, "  -f TEXT            the formula is TEXT\n", take_formula_text)        \
   VALUE("-i", NOT_FUZZED, "  -i FILE            read the formula from FILE\n", take_input_file)   \
   VALUE("-F", NOT_FUZZED,                                                                         \
@@ -346,7 +365,7 @@ enum option_trial : uint32_t {
   VALUE("-j", NOT_FUZZED, "  -j N               with -F: translate up to N formulas at a time\n", \
         take_jobs)                                                                                \
   VALUE("-syntax", FUZZED,                                                                        \
-        "  -syntax NAME       input syntax: native (the default) or common LTL\n", take_syntax)   \
+        "  -syntax NAME       input syntax: {syntaxes}\n", take_syntax)                           \
   VALUE("-v", FUZZED,                                                                             \
         "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n",          \
         take_verbosity)                                                                           \
@@ -372,6 +391,13 @@ enum option_trial : uint32_t {
        define_copies = 1)                                                                         \
   FLAG("-finite", DRAWN_IN_ANY_SUBSET,                                                            \
        "  -finite            the formula is read over finite traces (LTLf)\n", finite_traces = 1)   \
+  FLAG("-relabel", FUZZED,                                                                        \
+       "  -relabel [STYLE]   write input names as p0, p1, ... (pnn, the default) or as\n"         \
+       "                     a, b, ... (abc); the map goes to standard error\n",                  \
+       relabel = RELABEL_PNN)                                                                     \
+  VALUE("-relabel_map", NOT_FUZZED,                                                               \
+        "  -relabel_map FILE  with -relabel: the map goes to FILE (with -F a pattern)\n",       \
+        take_map_file)                                                                            \
   FLAG("-time_stamp", NOT_FUZZED, "  -time_stamp        stage reports end with the time of day\n", \
        time_stamp = 1)                                                                            \
   FLAG("-ppi_only", FUZZED, "  -ppi_only          stop after preprocessing; no clause set\n",     \
@@ -779,12 +805,13 @@ position *insert_positions(tree *node, position *next);
 position *free_positions(position *list);
 
 // ---------------------------------------------------------------- reader
-// The input syntaxes, one row each (see reader.cpp), the default first. A
+// The input syntaxes, one row each of SEPNF_SYNTAXES, the default first. A
 // syntax is a scanner and a grammar of its own; its two ways of reading a
 // formula parse it into `root` and return what the grammar's parser returns:
 // 0, 1 after a syntax error (counted in `numerrors`), 2 when memory ran out.
 struct syntax_reader {
   const char *name;          // the "-syntax" value
+  const char *usage_note;    // what the usage text says after the name
   // The formula is `length` bytes at `text`.
   int (*read_text)(const char *text, size_t length);
   // The formula is the stream's content; the stream stays open.
@@ -799,6 +826,9 @@ const syntax_reader *find_syntax(const char *name);
 extern const syntax_reader *const default_syntax;
 // Every syntax, the default first.
 std::span<const syntax_reader> all_syntaxes();
+// The syntaxes as the usage text lists them, names with their notes, the
+// default marked, in the order of the table.
+const char *syntax_list();
 // Tree building shared by the grammars. An and/or chain collects its
 // operands in input order; `complete_formula` sorts, links and hashes them
 // once, when the chain becomes an operand or the whole formula.
@@ -819,6 +849,24 @@ void print_really_short();
 int print_to_file(FILE *stream, tree *t);
 const char *op_name(uint32_t op);
 
+// ---------------------------------------------------------------- relabelling
+// Under "-relabel" the clause set writes each input name under a short label
+// (relabel.cpp), in the style the setting holds.
+enum : int32_t { RELABEL_NONE = 0, RELABEL_PNN = 1, RELABEL_ABC = 2 };
+// The style of that name: "pnn" (p0, p1, ...) or "abc" (a, b, ..., z, aa,
+// ..., never a word of the clause text); RELABEL_NONE for any other name.
+int32_t relabel_style(const char *name);
+// The labels of the input names, in the order in which the names first
+// appear; made again for each clause set written, once the input is read.
+void prepare_labels();
+const char *label_of(uint32_t index);
+// The map: one line "LABEL NAME" per input name, in that order.
+void print_relabel_map(FILE *stream);
+// Without "-relabel": one line on standard error when an input name is one
+// that some provers cannot read (longer than 31 characters, or a word of the
+// clause text).
+void warn_unreadable_names();
+
 // ---------------------------------------------------------------- output file
 // The file named with "-o". A device, pipe or socket is opened at once and
 // written directly; a regular file only gets its content from a run that
@@ -832,6 +880,8 @@ struct output_file {
   FILE *stream;          // STREAM_OUTPUT: open since the command line
   bool ends_line;        // STANDARD_OUTPUT for a formula of a list: a line
                          // break follows the clause set
+  bool holds_map;        // the "-relabel_map" file: it takes the map of
+                         // names where another takes the clause set
 };
 
 // Takes `name` as the output, in place of an earlier one, after checking
@@ -841,7 +891,8 @@ int choose_output_file(output_file *out, const char *name);
 // 1 when the output is the regular file open as descriptor `fd`.
 int output_is_file_of(const output_file *out, int fd);
 // Gives the output its content: the clause set and ".", or nothing when
-// `clause_set` is null. A failed write or close ends the run with status 1.
+// `clause_set` is null; for the map's file, the map in place of the clause
+// set. A failed write or close ends the run with status 1.
 void write_output_file(output_file *out, tree *clause_set);
 // Closes a stream that no run wrote, and forgets the output.
 void close_output_file(output_file *out);
@@ -858,14 +909,16 @@ struct formula_list {
                          // shared file offset
   const char *name;      // for messages: the file, or "standard input"
   const char *pattern;   // the "-o" value, or null without one
+  const char *map_pattern;  // the "-relabel_map" value, or null without one
   int32_t jobs;          // workers
   const syntax_reader *syntax;  // which lines hold no formula
 };
 // Translates `length` bytes at `text` as the run of that one formula would,
 // writing the clause set to `output` (a name from the pattern, "-", or null
-// for no output); returns the run's status, unless a failure ends the run
-// through end_run.
-using translate_formula = int (*)(const char *text, size_t length, const char *output);
+// for no output) and the map of names to `map` (likewise); returns the run's
+// status, unless a failure ends the run through end_run.
+using translate_formula = int (*)(const char *text, size_t length, const char *output,
+                                  const char *map);
 // Translates every formula of the list and ends the run: status 0 when every
 // formula was translated, else the status of the first that was not.
 [[noreturn]] void translate_list(const formula_list *list, translate_formula translate);
@@ -979,6 +1032,10 @@ extern std::vector<definition_note> *definition_log;
 // literal gives its place to a fresh proposition d, and the formula becomes
 // its conjunction with □(d ↔ φ) for each.
 tree *define_iff_operands(tree *formula);
+// Whether a rule that would write the formula `copies` more times should
+// name it instead: it is not a literal, and those copies would cost more
+// than a definition (they are large, or a rule copies within them).
+bool pays_to_define(const tree *formula, size_t copies);
 // Replaces a formula that occurs positively: returns a new occurrence of a
 // fresh proposition d, registered with the polarity given, and keeps □(¬d ∨
 // formula) waiting for conjoin_definitions.

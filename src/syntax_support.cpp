@@ -1,6 +1,8 @@
 // What the scanners and grammars of every syntax call: reading the input,
 // counting line ends, reporting unexpected characters, and building trees
 // (operator nodes, and and/or chains that become one n-ary node each).
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -38,6 +40,43 @@ void report_unexpected_character(const char *text, size_t length) {
   }
   fprintf(stderr, "', line %d, column %d\n", (int)numlines, (int)numcolumns);
   ++numerrors;
+}
+
+// ---------------------------------------------------------------- spellings
+
+static bool is_word(const std::string &spelling) {
+  if (isdigit(static_cast<unsigned char>(spelling[0]))) return false;
+  for (char c : spelling)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+static void add_spelling(spellings *table, const token_spelling &spelling) {
+  const size_t length = spelling.text.size();
+  if (is_word(spelling.text)) {
+    token_spelling word = spelling;
+    if (table->any_case && length > 1)
+      for (char &c : word.text) c = ascii_lower(c);
+    if (table->words_by_length.size() <= length) table->words_by_length.resize(length + 1);
+    table->words_by_length[length].push_back(word);
+    return;
+  }
+  std::vector<token_spelling> &marks = table->marks_by_first[spelling.text[0] & 0x7f];
+  auto longer = [](const token_spelling &a, const token_spelling &b) { return a.text.size() > b.text.size(); };
+  marks.insert(std::upper_bound(marks.begin(), marks.end(), spelling, longer), spelling);
+}
+
+spellings spellings_of_syntax(const char *operator_facts::*column, const int *tokens, bool any_case,
+                              std::initializer_list<token_spelling> own) {
+  spellings table{};
+  table.any_case = any_case;
+  for (const operator_facts &row : operator_table) {
+    const char *at = row.*column;
+    for (std::string_view spelling = next_spelling(at); !spelling.empty(); spelling = next_spelling(at))
+      add_spelling(&table, {std::string(spelling), tokens[row.code - FIRST_OPERATOR]});
+  }
+  for (const token_spelling &spelling : own) add_spelling(&table, spelling);
+  return table;
 }
 
 // ---------------------------------------------------------------- trees

@@ -15,9 +15,9 @@ bool clause_set_satisfiable(const std::string &text) {
   return satisfiable(read_clauses(text, true, numbered_by_appearance()));
 }
 
-// Whole outputs: the definitions take the fresh propositions after the start
-// proposition, in the order made, under the fresh-name rule; the statistics
-// count them with the renamings.
+// Whole outputs: a definition only where it pays; the definitions take the
+// fresh propositions after the start proposition, in the order made, under
+// the fresh-name rule; the statistics count them with the renamings.
 TEST(Define, ClauseSets) {
   struct Case {
     std::vector<std::string> args;
@@ -25,50 +25,72 @@ TEST(Define, ClauseSets) {
     std::string out;
   };
   const Case cases[] = {
+      // too small for a definition to pay: as without -define
       {{"-syntax", "common", "-f", "a ^ b ^ c"},
-       "and([always(or([not(c),not(nnv0),not(nnv1)])),always(or([c,nnv1,not(nnv0)])),"
-       "always(or([not(a),not(b),not(nnv5)])),always(or([a,b,not(nnv5)])),"
-       "always(or([nnv5,not(nnv1),not(nnv2)])),always(or([b,not(a),not(nnv4)])),"
-       "always(or([a,not(b),not(nnv4)])),always(or([nnv1,nnv4,not(nnv2)])),"
-       "always(or([not(nnv3),next(nnv2)])),always(or([not(nnv3),next(nnv3)])),"
-       "always(or([nnv3,not(nnv0)])),always(or([nnv2,not(nnv0)])),or([nnv0])]).",
+       "and([always(or([b,not(a),not(nnv2)])),always(or([a,not(b),not(nnv2)])),"
+       "always(or([nnv2,not(c),not(nnv0)])),always(or([not(a),not(b),not(nnv1)])),"
+       "always(or([a,b,not(nnv1)])),always(or([c,nnv1,not(nnv0)])),or([nnv0])]).",
        ""},
-      // the negated until's right operand: e W (e & !a) with [](e -> !(b & c))
-      {{"-f", "!(a U (b & c))"},
-       "and([always(or([not(b),not(c),not(nnv4)])),always(or([nnv4,not(nnv1),not(nnv6)])),"
+      // the negated until's right operand, an until over a conjunction: e W (e & !a)
+      // with [](e -> !(b U (c & d)))
+      {{"-f", "!(a U !(b U (c & d)))"},
+       "and([always(or([c,not(nnv7)])),always(or([d,not(nnv7)])),"
+       "always(or([not(nnv8),next(nnv7),next(nnv8)])),always(or([not(nnv8),next(b),next(nnv7)])),"
+       "always(or([nnv7,nnv8,not(nnv4)])),always(or([b,nnv7,not(nnv4)])),"
+       "always(or([not(nnv4),sometime(nnv7)])),always(or([nnv4,not(nnv1),not(nnv6)])),"
        "always(or([not(nnv5),next(nnv6)])),always(or([not(nnv5),next(nnv5)])),"
        "always(or([nnv5,not(nnv0)])),always(or([nnv4,not(nnv0),not(nnv1)])),"
        "always(or([nnv1,not(nnv2)])),always(or([not(a),not(nnv2)])),"
-       "always(or([not(nnv3),next(nnv2),next(nnv3)])),always(or([not(nnv3),next(nnv1),next(nnv2)])),"
-       "always(or([nnv2,nnv3,not(nnv0)])),always(or([nnv1,nnv2,not(nnv0)])),or([nnv0])]).",
-       ""},
-      // anti-prenex: (a U d) & (b U d) with [](d -> X c)
-      {{"-f", "(a & b) U O c", "-aprenex"},
-       "and([always(or([not(nnv1),not(nnv5),next(c)])),always(or([not(nnv4),next(nnv5)])),"
-       "always(or([not(nnv4),next(nnv4)])),always(or([nnv4,not(nnv0)])),"
-       "always(or([not(nnv0),not(nnv1),next(c)])),always(or([not(nnv3),next(nnv1),next(nnv3)])),"
-       "always(or([not(nnv3),next(a),next(nnv1)])),always(or([nnv1,nnv3,not(nnv0)])),"
-       "always(or([a,nnv1,not(nnv0)])),always(or([not(nnv0),sometime(nnv1)])),"
-       "always(or([not(nnv2),next(nnv1),next(nnv2)])),always(or([not(nnv2),next(b),next(nnv1)])),"
-       "always(or([nnv1,nnv2,not(nnv0)])),always(or([b,nnv1,not(nnv0)])),"
-       "always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
-       ""},
-      // an input name like a fresh one: the definitions move aside with the rest
-      {{"-syntax", "common", "-f", "nnv0 ^ (a & b)"},
-       "and([always(or([not(nnv0),not(nnv_0),not(nnv_1)])),always(or([nnv0,nnv_1,not(nnv_0)])),"
-       "always(or([not(a),not(b),not(nnv_5)])),always(or([nnv_1,nnv_5,not(nnv_2)])),"
-       "always(or([a,not(nnv_4)])),always(or([b,not(nnv_4)])),"
-       "always(or([nnv_4,not(nnv_1),not(nnv_2)])),always(or([not(nnv_3),next(nnv_2)])),"
-       "always(or([not(nnv_3),next(nnv_3)])),always(or([nnv_3,not(nnv_0)])),"
-       "always(or([nnv_2,not(nnv_0)])),or([nnv_0])]).",
-       ""},
-      // release read as !(!a U !(b | c)); one definition and three renamings
-      {{"-syntax", "common", "-f", "a R (b | c)", "-isnf", "-v", "1"},
-       "and([always(or([b,c,not(nnv4)])),always(or([nnv4,not(nnv1)])),always(or([nnv1,not(nnv2)])),"
-       "always(or([a,not(nnv2)])),always(or([not(nnv3),next(nnv2),next(nnv3)])),"
+       "always(or([not(nnv3),next(nnv2),next(nnv3)])),"
        "always(or([not(nnv3),next(nnv1),next(nnv2)])),always(or([nnv2,nnv3,not(nnv0)])),"
        "always(or([nnv1,nnv2,not(nnv0)])),or([nnv0])]).",
-       "Stats: 3, 3, 5, 0, 0\n"},
+       ""},
+      // anti-prenex: (a U x) & (b U x) & (c U x) with [](x -> O (d & e & f & g))
+      {{"-f", "(a & b & c) U O (d & e & f & g)", "-aprenex"},
+       "and([always(or([not(nnv5),next(d)])),always(or([not(nnv5),next(e)])),"
+       "always(or([not(nnv5),next(f)])),always(or([not(nnv5),next(g)])),"
+       "always(or([nnv5,not(nnv1),not(nnv7)])),always(or([not(nnv6),next(nnv7)])),"
+       "always(or([not(nnv6),next(nnv6)])),always(or([nnv6,not(nnv0)])),"
+       "always(or([nnv5,not(nnv0),not(nnv1)])),always(or([not(nnv4),next(nnv1),next(nnv4)])),"
+       "always(or([not(nnv4),next(a),next(nnv1)])),always(or([nnv1,nnv4,not(nnv0)])),"
+       "always(or([a,nnv1,not(nnv0)])),always(or([not(nnv0),sometime(nnv1)])),"
+       "always(or([not(nnv3),next(nnv1),next(nnv3)])),always(or([not(nnv3),next(b),next(nnv1)])),"
+       "always(or([nnv1,nnv3,not(nnv0)])),always(or([b,nnv1,not(nnv0)])),"
+       "always(or([not(nnv0),sometime(nnv1)])),always(or([not(nnv2),next(nnv1),next(nnv2)])),"
+       "always(or([not(nnv2),next(c),next(nnv1)])),always(or([nnv1,nnv2,not(nnv0)])),"
+       "always(or([c,nnv1,not(nnv0)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
+       ""},
+      // an input name like a fresh one: the definitions move aside with the rest
+      {{"-syntax", "common", "-f", "nnv0 ^ (a <-> (b <-> (c & d & e & f)))"},
+       "and([always(or([not(nnv0),not(nnv_0),not(nnv_1)])),always(or([nnv0,nnv_1,not(nnv_0)])),"
+       "always(or([not(b),not(c),not(d),not(e),not(f),not(nnv_14)])),always(or([c,not(nnv_15)])),"
+       "always(or([d,not(nnv_15)])),always(or([e,not(nnv_15)])),always(or([f,not(nnv_15)])),"
+       "always(or([b,nnv_15,not(nnv_14)])),always(or([a,nnv_14,not(nnv_10)])),"
+       "always(or([not(c),not(d),not(e),not(f),not(nnv_13)])),always(or([b,nnv_13,not(nnv_11)])),"
+       "always(or([c,not(nnv_12)])),always(or([d,not(nnv_12)])),always(or([e,not(nnv_12)])),"
+       "always(or([f,not(nnv_12)])),always(or([nnv_12,not(b),not(nnv_11)])),"
+       "always(or([nnv_11,not(a),not(nnv_10)])),always(or([nnv_10,not(nnv_1),not(nnv_2)])),"
+       "always(or([not(b),not(c),not(d),not(e),not(f),not(nnv_8)])),always(or([c,not(nnv_9)])),"
+       "always(or([d,not(nnv_9)])),always(or([e,not(nnv_9)])),always(or([f,not(nnv_9)])),"
+       "always(or([b,nnv_9,not(nnv_8)])),always(or([nnv_8,not(a),not(nnv_4)])),"
+       "always(or([not(c),not(d),not(e),not(f),not(nnv_7)])),always(or([b,nnv_7,not(nnv_5)])),"
+       "always(or([c,not(nnv_6)])),always(or([d,not(nnv_6)])),always(or([e,not(nnv_6)])),"
+       "always(or([f,not(nnv_6)])),always(or([nnv_6,not(b),not(nnv_5)])),"
+       "always(or([a,nnv_5,not(nnv_4)])),always(or([nnv_1,nnv_4,not(nnv_2)])),"
+       "always(or([not(nnv_3),next(nnv_2)])),always(or([not(nnv_3),next(nnv_3)])),"
+       "always(or([nnv_3,not(nnv_0)])),always(or([nnv_2,not(nnv_0)])),or([nnv_0])]).",
+       ""},
+      // release read as !(!a U !(b U (c & d))); one definition and the renamings
+      {{"-syntax", "common", "-f", "a R (b U (c & d))", "-isnf", "-v", "1"},
+       "and([always(or([c,not(nnv5)])),always(or([d,not(nnv5)])),"
+       "always(or([not(nnv6),next(nnv5),next(nnv6)])),always(or([not(nnv6),next(b),next(nnv5)])),"
+       "always(or([nnv5,nnv6,not(nnv4)])),always(or([b,nnv5,not(nnv4)])),"
+       "always(or([not(nnv4),sometime(nnv5)])),always(or([nnv4,not(nnv1)])),"
+       "always(or([nnv1,not(nnv2)])),always(or([a,not(nnv2)])),"
+       "always(or([not(nnv3),next(nnv2),next(nnv3)])),"
+       "always(or([not(nnv3),next(nnv1),next(nnv2)])),always(or([nnv2,nnv3,not(nnv0)])),"
+       "always(or([nnv1,nnv2,not(nnv0)])),or([nnv0])]).",
+       "Stats: 4, 4, 7, 0, 0\n"},
   };
   for (const Case &c : cases) {
     CliRun run{c.args, "", ""};

@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "expected_texts.h"
+#include "sepnf.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ TEST_P(DriverCliTest, ExactStreamsStatusAndFile) {
   expect_case(c);
 }
 
+// The line of -syntax lists the syntaxes of the syntax table.
 const std::string USAGE =
-    "Usage: sepnf [options]\n"
+    std::string("Usage: sepnf [options]\n"
     "Translates one LTL formula into a clause set in separated normal form.\n"
     "The formula is the -f text, else the -i file, else standard input; with\n"
     "-F, each line of a list is a formula, translated as a run of its own. The\n"
@@ -35,7 +37,7 @@ const std::string USAGE =
     "  -o -               write the clause set to standard output\n"
     "  -o PATTERN         with -F: one file per formula, %L its line, %N its number\n"
     "  -j N               with -F: translate up to N formulas at a time\n"
-    "  -syntax NAME       input syntax: native (the default) or common LTL\n"
+    "  -syntax NAME       input syntax: ") + syntax_list() + "\n"
     "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
     "  -ple               pure-literal elimination\n"
     "  -simp              simplification and constant propagation\n"
@@ -46,6 +48,9 @@ const std::string USAGE =
     "  -strong_renaming   negations of renamed formulas share it too\n"
     "  -define            name what a rule would copy: clause sets of linear size\n"
     "  -finite            the formula is read over finite traces (LTLf)\n"
+    "  -relabel [STYLE]   write input names as p0, p1, ... (pnn, the default) or as\n"
+    "                     a, b, ... (abc); the map goes to standard error\n"
+    "  -relabel_map FILE  with -relabel: the map goes to FILE (with -F a pattern)\n"
     "  -time_stamp        stage reports end with the time of day\n"
     "  -ppi_only          stop after preprocessing; no clause set\n"
     "  -ruletracker       accepted, no effect\n"

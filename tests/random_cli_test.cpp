@@ -34,7 +34,7 @@ drawing formulas_drawn() {
 // Reads the file (clause_text.h) and checks the shapes of separated normal
 // form: exactly one initial clause, the start proposition alone; in every
 // global clause at most one sometime-literal and never a sometime-literal
-// next to a next-literal. No clause is empty, and every name is in lower
+// next to a next-literal. No clause is empty or holds a constant, and every name is in lower
 // case, as the native syntax reads names. The start proposition is nnv0, or
 // nnv_0 when the input has a name nnv1.
 std::string check_clause_set(const std::string &text, const std::string &start = "nnv0") {
@@ -52,6 +52,7 @@ std::string check_clause_set(const std::string &text, const std::string &start =
     for (const written_literal &literal : clause.literals) {
       for (char c : literal.name)
         if (isupper(static_cast<unsigned char>(c))) return "name not in lower case: " + literal.name;
+      if (literal.name == "true" || literal.name == "false") return "a constant in " + clause.text;
       next += std::count(literal.around.begin(), literal.around.end(), written_literal::NEXT);
       sometime += std::count(literal.around.begin(), literal.around.end(), written_literal::SOMETIME);
     }

@@ -379,8 +379,8 @@ TEST_F(Simp, ChainsCountOneFlatteningPerLevel) {
 TEST_F(Simp, OperandsWithOneHashAreToldApartByStructure) {
   const uint32_t shared_hash = 4242;
   auto until = [&](int i, int j) {
-    tree *t = create_tree(TUNTIL, prop(("a" + std::to_string(i)).c_str()),
-                          prop(("b" + std::to_string(j)).c_str()), nullptr);
+    tree *t = create_tree(TUNTIL, named_prop(("a" + std::to_string(i)).c_str()),
+                          named_prop(("b" + std::to_string(j)).c_str()), nullptr);
     t->index = shared_hash;
     return t;
   };

@@ -64,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A complementary pair makes the clause trivially true; the writer
         // leaves it out.
         writes_clause_set("", "p | ~p", {}, "and([or([nnv0])])."),
-        // □(s → □false) becomes □(true → false): a clause with false alone.
-        writes_clause_set("", "[] false", {"-isnf"}, "and([always(or([false])),or([nnv0])])."),
+        // □(s → □false) becomes □(true → false): a clause with false alone,
+        // which the writer writes as the negated start proposition.
+        writes_clause_set("", "[] false", {"-isnf"}, "and([always(or([not(nnv0)])),or([nnv0])])."),
         writes_clause_set("", "[]p & []q", {"-isnf"},
                           "and([always(or([p])),always(or([q])),or([nnv0])])."),
         // Under any antecedent other than the start proposition, always is

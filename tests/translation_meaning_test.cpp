@@ -56,6 +56,7 @@ struct option_set {
   std::vector<std::string> flags;
   const syntax_reader *syntax = default_syntax;
   bool compact = true;
+  int32_t relabel_style = RELABEL_NONE;  // the style of "-relabel", if on
 
   bool has(const std::string &flag) const {
     for (const std::string &f : flags)
@@ -66,6 +67,7 @@ struct option_set {
     std::string out;
     for (const std::string &f : flags) out += f + " ";
     if (syntax != default_syntax) out += "-syntax " + std::string(syntax->name) + " ";
+    if (relabel_style) out += relabel_style == RELABEL_PNN ? "-relabel pnn " : "-relabel abc ";
     return out + (compact ? "(compact clauses)" : "(clause trees)");
   }
 };
@@ -90,7 +92,7 @@ std::vector<option_set> all_option_sets() {
   for (int number = 0; number < drawn_option_set_count(); number++)
     for (const syntax_reader &syntax : all_syntaxes())
       for (bool compact : {false, true})
-        sets.push_back({drawn_option_set(number), &syntax, compact});
+        sets.push_back({drawn_option_set(number), &syntax, compact, RELABEL_NONE});
   return sets;
 }
 
@@ -124,11 +126,12 @@ std::string in_syntax(const std::string &native, const option_set &options) {
 
 // ---------------------------------------------------------------- clause sets
 
-// The symbol of a name in the writer's text: a name of the symbol table, or
-// a fresh name, which stands for a symbol from `numprops` on.
+// The symbol of a name in the writer's text: a name of the symbol table (or
+// its label under -relabel), or a fresh name, which stands for a symbol from
+// `numprops` on.
 uint32_t symbol_of(const std::string &name) {
   for (uint32_t s = FIRST_INPUT_INDEX; s < numprops; s++)
-    if (find_prop(s)->name == name) return s;
+    if ((relabel ? label_of(s) : find_prop(s)->name) == name) return s;
   const std::string prefix = fresh_prefix;
   if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > prefix.size())
     return numprops + static_cast<uint32_t>(std::stoul(name.substr(prefix.size())));
@@ -253,6 +256,7 @@ translation translate(const std::string &input, const option_set &options) {
   [[maybe_unused]] kept_until_exit whole_run;
   reset_run_state();
   for (const std::string &flag : options.flags) apply_flag(flag);
+  relabel = options.relabel_style;
   translation result;
   result.input = input;
   options.syntax->read_text(input.data(), input.size());
@@ -588,7 +592,9 @@ class TranslationMeaning : public RunStateTest {};
 
 // Random formulas over three names, under every option set: future-time
 // formulas, and formulas with past-time operators too; under -finite over
-// finite traces, with weak next among the operators.
+// finite traces, with weak next among the operators. Each option set
+// translates its formulas with -relabel in each style and without it, in
+// turns, and the checks read the labels back.
 TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
   const int kFormulasPerSet = 2;
   const std::vector<option_set> sets = all_option_sets();
@@ -602,7 +608,9 @@ TEST_F(TranslationMeaning, ModelsOfFormulaAndClauseSetAgreeOnEveryWord) {
     std::mt19937 rng(static_cast<uint32_t>(k));
     for (int n = 0; n < 2 * kFormulasPerSet; n++) {
       const std::string formula = n % 2 ? past.next() : future.next();
-      const std::string failure = check_translation(formula, sets[k], rng);
+      option_set options = sets[k];
+      options.relabel_style = static_cast<int32_t>((k + n) % 3);
+      const std::string failure = check_translation(formula, options, rng);
       if (!failure.empty()) FAIL() << "option set " << k << ", formula " << n << "\n" << failure;
       checked++;
     }

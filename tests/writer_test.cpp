@@ -1,5 +1,5 @@
-// The clause-set writer: prefix text, skipped trivially true clauses,
-// names of fresh propositions and the error word.
+// The clause-set writer: prefix text, skipped trivially true clauses, no
+// constants, names of fresh propositions and the error word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,14 +53,11 @@ TEST_F(WriterTest, LiteralsAndOperatorWords) {
   tree *set = list_node(TAND, {
       always_or({unary(TNOT, fresh(1)), unary(TNEXT, prop(q)), unary(TNEXT, fresh(3))}),
       always_or({unary(TNOT, fresh(0)), unary(TSOMETIME, prop(q))}),
-      list_node(TOR, {constant(1), constant(0)}),
-      unary(TALWAYS, list_node(TOR, {constant(1), constant(0)})),
       list_node(TOR, {prop(lookalike), fresh(2)}),
   });
   EXPECT_EQ(text(set),
             "and([always(or([not(nnv1),next(q),next(nnv3)])),"
             "always(or([not(nnv0),sometime(q)])),"
-            "or([false,true]),always(or([false,true])),"
             "or([nnv1,nnv2])])");
 }
 
@@ -93,10 +90,36 @@ TEST_F(WriterTest, ResultTellsWhetherAnythingWasWritten) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(text(nullptr, &result), "");
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(text(always_or({prop(p), constant(0)}), &result), "always(or([p,true]))");
+  EXPECT_EQ(text(always_or({prop(p), constant(0)}), &result), "");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(text(always_or({prop(p), constant(1)}), &result), "always(or([p]))");
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(text(list_node(TOR, {constant(0)}), &result), "or([true])");
-  EXPECT_EQ(result, 1);
+}
+
+// No constant reaches the text, which a prover may read as a name: a clause
+// with a literal true at every moment is left out, a literal false at every
+// moment leaves its clause, and a clause of such literals alone is written
+// as the negated start proposition, which the initial clause contradicts.
+TEST_F(WriterTest, ConstantsNeverReachTheText) {
+  auto t = [] { return constant(0); };
+  auto f = [] { return constant(1); };
+  const struct {
+    tree *clause;
+    std::string written;
+  } cases[] = {
+      {always_or({prop(p), unary(TNEXT, t())}), ""},
+      {always_or({unary(TNOT, f()), prop(p)}), ""},
+      {always_or({prop(p), unary(TSOMETIME, unary(TNOT, f()))}), ""},
+      {list_node(TOR, {t()}), ""},
+      {always_or({f(), prop(p), unary(TNOT, t()), unary(TNEXT, f())}), "always(or([p]))"},
+      {always_or({unary(TNOT, fresh(1)), unary(TSOMETIME, f())}), "always(or([not(nnv1)]))"},
+      {always_or({f()}), "always(or([not(nnv0)]))"},
+      {always_or({f(), unary(TNEXT, unary(TNOT, t()))}), "always(or([not(nnv0)]))"},
+      {list_node(TOR, {f()}), "always(or([not(nnv0)]))"},
+      {list_node(TAND, {always_or({f()}), always_or({t()}), list_node(TOR, {fresh(0)})}),
+       "and([always(or([not(nnv0)])),or([nnv0])])"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(text(c.clause), c.written);
 }
 
 // Operators that never belong in a clause write the error word into the
