@@ -175,24 +175,75 @@ static tree *merge_operands(tree *node) {
   return finish_node(node);
 }
 
-// ---- chains over literals
+// ---- chains
 
 // Negation normal form makes x0 → (x1 → …) into ¬x0 ∨ (¬x1 ∨ (…)): a list
-// whose operands are literals but for one list of the same operator, which
-// is again such a list, down to a level of another shape (the bottom).
-// Level by level, prenex would sort, hash and scan the whole list spliced in
-// from below at every level of the chain. A literal is its own prenex form,
-// and a level whose own operands are literals has nothing to merge but what
-// the level below brings, which is merged already. So the chain's operands
-// are gathered once and sorted once: a stable sort of each level's list
-// with the level below spliced in is, all the way up, the stable sort of
-// the operands in the order the splices give.
+// whose operands are simple but for one list of the same operator, which is
+// again such a list, down to a level of another shape (the bottom). Simple
+// operands are literals and temporal operators over literals, each its own
+// prenex form. Level by level, prenex would sort, hash and scan the whole
+// list spliced in from below at every level of the chain, and merge again
+// the modal operand that the levels below merged. So the chain's operands
+// are gathered once and merged and sorted once where that gives what the
+// levels give (see climbs_at_once): a stable sort of each level's list with
+// the level below spliced in is, all the way up, the stable sort of the
+// operands in the order the splices give.
 
 struct chain_level {
   tree *node;
   formulalist *link;   // the cell of the level below
   formulalist *after;  // the operands after it in the sorted list
+  size_t modals;       // its own operands of the list's modal operator
 };
+
+// A literal that is one proposition or constant, negated at most once:
+// distinct ones have distinct order keys.
+static bool is_plain_literal(const tree *t) {
+  if (t->op == TNOT) t = t->first;
+  return t->op == PROPOSITION || t->op == CONSTANT;
+}
+
+// The operand of an until or unless that merge_binary groups by in a list
+// of `op`.
+static tree *shared_operand(const tree *t, uint32_t op) { return op == TAND ? t->second : t->first; }
+
+// A list of literals, whose prenex form is the same list sorted.
+static bool is_literal_list(const tree *t) {
+  if ((t->op != TAND && t->op != TOR) || !t->operands) return false;
+  for (const formulalist *cell = t->operands; cell; cell = cell->next)
+    if (!is_literal(cell->formula)) return false;
+  return true;
+}
+
+// An operand whose prenex form costs no more than its size and takes
+// nothing from the rest of the formula: a literal, or a temporal operator
+// over plain literals (no next to pull out of an until). The operand that
+// an until or unless does not share in a list (see merge_binary) may be a
+// list of literals, as negation normal form writes ¬(a U b) as ¬b W (¬a ∧
+// ¬b).
+static bool is_simple_operand(const tree *t, uint32_t op) {
+  if (is_literal(t)) return true;
+  switch (t->op) {
+    case TUNTIL:
+    case TUNLESS: {
+      const tree *merged = op == TAND ? t->first : t->second;
+      return is_plain_literal(shared_operand(t, op)) &&
+             (is_plain_literal(merged) || is_literal_list(merged));
+    }
+    case TNEXT:
+    case TALWAYS:
+    case TSOMETIME:
+    case TYESTERDAY:
+    case TWEAK_YESTERDAY:
+    case TONCE:
+    case THISTORICALLY:
+    case TSINCE:
+    case TTRIGGERED:
+      return !t->operands && is_plain_literal(t->first) && (!t->second || is_plain_literal(t->second));
+    default:
+      return false;
+  }
+}
 
 // The one operand that continues a chain below `node`, or null when the
 // level is not a chain level.
@@ -203,7 +254,7 @@ static formulalist *chain_link(tree *node) {
     if (operand->op == node->op && operand->operands) {
       if (link) return nullptr;
       link = cell;
-    } else if (!is_literal(operand)) {
+    } else if (!is_simple_operand(operand, node->op)) {
       return nullptr;
     }
   }
@@ -212,15 +263,81 @@ static formulalist *chain_link(tree *node) {
 
 static bool is_until_or_unless(const tree *t) { return t->op == TUNTIL || t->op == TUNLESS; }
 
-// Whether a list from the bottom, spliced into the levels above, would make
-// merge_binary copy operands there: a group without partners is copied when
-// constants occur (see constants_occur).
-static bool splices_binary(const tree *chain, const tree *bottom) {
-  if (!constants_occur) return false;
-  if (bottom->op != chain->op || !bottom->operands) return is_until_or_unless(bottom);
+static uint32_t modal_of(const tree *list) { return list->op == TAND ? TALWAYS : TSOMETIME; }
+
+// What merge_binary would group in a chain: the shared operands of its
+// untils and unlesses, by order key and operator, where they are plain
+// literals (a shared operand of another shape is one the bottom merged, so
+// no literal equals it).
+struct binary_keys {
+  std::unordered_set<uint64_t, lookup_hasher> seen;
+  bool any = false;
+  bool repeated = false;
+  void add(const tree *t, uint32_t op) {
+    if (!is_until_or_unless(t)) return;
+    any = true;
+    const tree *shared = shared_operand(t, op);
+    if (!is_plain_literal(shared)) return;
+    const uint64_t unless_bit = uint64_t(t->op == TUNLESS) << 63;
+    if (!seen.insert(order_key(shared) | unless_bit).second) repeated = true;
+  }
+};
+
+// A modal operand's operand that merging leaves as it is, however often:
+// a plain literal, or a list of the chain's operator over plain literals.
+static bool holds_literals(const tree *inner, uint32_t op) {
+  if (is_plain_literal(inner)) return true;
+  if (inner->op != op) return false;
+  for (const formulalist *cell = inner->operands; cell; cell = cell->next)
+    if (!is_plain_literal(cell->formula)) return false;
+  return true;
+}
+
+// Whether merging the gathered operands once gives what the levels give
+// from the bottom's result up. The levels' own modal operands are over
+// plain literals, and so, where any of them meets it, must be the bottom's:
+// level by level each merge takes the modal operands' operands into one
+// sorted list of literals, as merging them all at once does. No until or
+// unless may find a partner: level by level, each level's merge would nest
+// the merged operands of the level below in a list of its own. And where
+// constants occur, every level copies the merged operands of all its untils
+// and unlesses (see constants_occur), which only the levels do.
+static bool climbs_at_once(const tree *top, const tree *bottom, binary_keys &keys, bool own_modals) {
+  const uint32_t op = top->op, modal = modal_of(top);
+  const bool spliced = bottom->op == op && bottom->operands;
+  auto inspect = [&](const tree *operand) {
+    keys.add(operand, op);
+    return operand->op != modal || !own_modals || holds_literals(operand->first, op);
+  };
+  if (spliced) {
+    for (const formulalist *cell = bottom->operands; cell; cell = cell->next)
+      if (!inspect(cell->formula)) return false;
+  } else if (!inspect(bottom)) {
+    return false;
+  }
+  return !keys.repeated && !(keys.any && constants_occur);
+}
+
+// Whether the bottom's result brings a modal operand to the level above.
+static bool brings_modal(const tree *top, const tree *bottom) {
+  const uint32_t modal = modal_of(top);
+  if (bottom->op == modal) return true;
+  if (bottom->op != top->op || !bottom->operands) return false;
   for (const formulalist *cell = bottom->operands; cell; cell = cell->next)
-    if (is_until_or_unless(cell->formula)) return true;
+    if (cell->formula->op == modal) return true;
   return false;
+}
+
+// The modal merges the levels would count: one at every level whose own
+// modal operands and the one from below are two or more. Merging at once
+// counts one where there are two or more in all.
+static uint32_t modal_merges_by_levels(const std::vector<chain_level> &levels, bool from_below) {
+  uint32_t merges = 0;
+  for (size_t j = levels.size(); j-- > 0;) {
+    if (levels[j].modals + from_below >= 2) merges++;
+    from_below = from_below || levels[j].modals > 0;
+  }
+  return merges;
 }
 
 // Each level in turn, from the bottom up, as prenex_list does it.
@@ -273,10 +390,29 @@ static tree *climb_at_once(const std::vector<chain_level> &levels, tree *result)
   return merge_operands(top);
 }
 
+// A level's own operands in their prenex form (themselves, but for the
+// stored hashes and parent links that get_prenex sets), counting its modal
+// ones and gathering the keys of its untils and unlesses.
+static size_t take_own_operands(tree *node, const formulalist *link, binary_keys &keys) {
+  const uint32_t modal = modal_of(node);
+  size_t modals = 0;
+  for (formulalist *cell = node->operands; cell; cell = cell->next) {
+    if (cell == link || is_literal(cell->formula)) continue;
+    cell->formula = get_prenex(cell->formula);
+    if (cell->formula->op == modal) modals++;
+    keys.add(cell->formula, node->op);
+  }
+  return modals;
+}
+
 static tree *prenex_chain(tree *node, formulalist *link) {
   std::vector<chain_level> levels;
+  binary_keys keys;
+  size_t own_modals = 0;
   while (link) {
-    levels.push_back(chain_level{node, link, link->next});
+    const size_t modals = take_own_operands(node, link, keys);
+    own_modals += modals;
+    levels.push_back(chain_level{node, link, link->next, modals});
     node = link->formula;
     sort_formulalist(&node->operands);
     link = chain_link(node);
@@ -284,7 +420,10 @@ static tree *prenex_chain(tree *node, formulalist *link) {
   prenex_operands(node);
   tree *bottom = merge_operands(node);
   const tree *top = levels.front().node;
-  if (splices_binary(top, bottom)) return climb_by_levels(levels, bottom);
+  if (!climbs_at_once(top, bottom, keys, own_modals > 0)) return climb_by_levels(levels, bottom);
+  const bool from_below = brings_modal(top, bottom);
+  const uint32_t merges = modal_merges_by_levels(levels, from_below);
+  numprenex += merges - (own_modals + from_below >= 2);
   return climb_at_once(levels, bottom);
 }
 
