@@ -193,6 +193,85 @@ const Case cases[] = {
      "     UNLESS 1\n"
      "         PROPOSITION: r 1\n"
      "         PROPOSITION: s 1\n"},
+    // Chains whose levels hold temporal operators over literals: the modal
+    // operands of every level merge into one over the sorted literals, as
+    // level after level would merge them; the other modal operator, untils
+    // and unlesses without a partner keep their places.
+    {"[]a -> ([]b -> ([]a -> <>y))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " SOMETIME 0\n"
+     "     DISJUNCTION 0\n"
+     "         PROPOSITION: y 1\n"
+     "         NEGATION 1\n"
+     "             PROPOSITION: a -1\n"
+     "         NEGATION 1\n"
+     "             PROPOSITION: a -1\n"
+     "         NEGATION 1\n"
+     "             PROPOSITION: b -1\n"},
+    {"[]a & !!(<>c & !!((r U s) & !!([]b & (p W s) & ([]p & []q))))", {"-prenex"},
+     "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " CONJUNCTION 1\n"
+     "     ALWAYS 0\n"
+     "         CONJUNCTION 0\n"
+     "             PROPOSITION: a 1\n"
+     "             PROPOSITION: b 1\n"
+     "             PROPOSITION: p 1\n"
+     "             PROPOSITION: q 1\n"
+     "     SOMETIME 1\n"
+     "         PROPOSITION: c 1\n"
+     "     UNTIL 1\n"
+     "         PROPOSITION: r 1\n"
+     "         PROPOSITION: s 1\n"
+     "     UNLESS 1\n"
+     "         PROPOSITION: p 1\n"
+     "         PROPOSITION: s 1\n"},
+    // Untils of two levels share their right operand: merged where they meet.
+    {"(a U b) & !!((c U d) & !!((e U b) & []f))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " CONJUNCTION 1\n"
+     "     ALWAYS 1\n"
+     "         PROPOSITION: f 1\n"
+     "     UNTIL 1\n"
+     "         CONJUNCTION 0\n"
+     "             PROPOSITION: a 1\n"
+     "             PROPOSITION: e 1\n"
+     "         PROPOSITION: b 1\n"
+     "     UNTIL 1\n"
+     "         PROPOSITION: c 1\n"
+     "         PROPOSITION: d 1\n"},
+    // Negated untils share their left operand ¬b at three levels.
+    {"(a U b) -> ((c U b) -> ((f U b) -> (d U e)))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " DISJUNCTION 1\n"
+     "     UNTIL 1\n"
+     "         PROPOSITION: d 1\n"
+     "         PROPOSITION: e 1\n"
+     "     UNLESS 1\n"
+     "         NEGATION 1\n"
+     "             PROPOSITION: b -1\n"
+     "         DISJUNCTION 0\n"
+     "             CONJUNCTION 1\n"
+     "                 NEGATION 1\n"
+     "                     PROPOSITION: a -1\n"
+     "                 NEGATION 1\n"
+     "                     PROPOSITION: b -1\n"
+     "             CONJUNCTION 1\n"
+     "                 NEGATION 1\n"
+     "                     PROPOSITION: b -1\n"
+     "                 NEGATION 1\n"
+     "                     PROPOSITION: c -1\n"
+     "             CONJUNCTION 1\n"
+     "                 NEGATION 1\n"
+     "                     PROPOSITION: b -1\n"
+     "                 NEGATION 1\n"
+     "                     PROPOSITION: f -1\n"},
+    // The bottom's always holds more than literals.
+    {"[]a & !!([]b & !!([](c | d) & []e))", {"-prenex"}, "Parsing;Linearise;NNF;PRENEX;PRENEX;",
+     " ALWAYS 0\n"
+     "     CONJUNCTION 0\n"
+     "         PROPOSITION: a 1\n"
+     "         PROPOSITION: b 1\n"
+     "         PROPOSITION: e 1\n"
+     "         DISJUNCTION 1\n"
+     "             PROPOSITION: c 1\n"
+     "             PROPOSITION: d 1\n"},
 };
 
 TEST(PrenexCli, StagesAndResultingFormula) {
