@@ -226,6 +226,8 @@ tree *get_antiprenex(tree *node) {
   return result;
 }
 
+// Operands first, then the node's own rules (settle); over a temporal
+// operator no rule names, such as a past one, settle only finishes the node.
 static tree *antiprenex_of(tree *node) {
   if (!node) return nullptr;
   switch (node->op) {
@@ -238,25 +240,13 @@ static tree *antiprenex_of(tree *node) {
       for (formulalist *cell = node->operands; cell; cell = cell->next)
         cell->formula = antiprenex_of(cell->formula);
       return finish_node(node);
-    // No rule moves a past operator: over one, settle finishes the node.
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME:
-    case TYESTERDAY:
-    case TWEAK_YESTERDAY:
-    case TONCE:
-    case THISTORICALLY:
-      node->first = antiprenex_of(node->first);
-      return settle(node);
-    case TUNTIL:
-    case TUNLESS:
-    case TSINCE:
-    case TTRIGGERED:
+    default:
+      if (time_of(node->op) == BOOLEAN) {
+        printf("Unknown operator, antiprenex, op: %u", node->op);
+        return finish_node(node);
+      }
       node->first = antiprenex_of(node->first);
       node->second = antiprenex_of(node->second);
       return settle(node);
-    default:
-      printf("Unknown operator, antiprenex, op: %u", node->op);
-      return finish_node(node);
   }
 }
