@@ -22,8 +22,24 @@ std::vector<definition_note> *definition_log = nullptr;
 // oldest first.
 static std::vector<tree *> waiting;
 
-static uint32_t take_defined_symbol(tree *meaning) {
+// Every definition of the run, oldest first: a double implication □(d ↔ φ),
+// whose d occurs in both polarities, or an implication □(d → φ), whose d
+// occurs positively only, apart from its definition.
+enum class definition_kind : uint8_t { both_ways, one_way };
+struct made_definition {
+  uint32_t symbol;
+  definition_kind kind;
+};
+static std::vector<made_definition> made;
+
+void forget_definitions() {
+  made.clear();
+  waiting.clear();
+}
+
+static uint32_t take_defined_symbol(tree *meaning, definition_kind kind) {
   uint32_t symbol = take_preprocessing_proposition();
+  made.push_back({symbol, kind});
   if (definition_log) definition_log->push_back({symbol, copy_tree(meaning, 0)});
   return symbol;
 }
@@ -150,7 +166,7 @@ tree *define_iff_operands(tree *formula) {
       if (!operand) continue;
       children.push_back(operand);
       if (node->op != TIFF || !copying.count(operand)) continue;
-      uint32_t symbol = take_defined_symbol(operand);
+      uint32_t symbol = take_defined_symbol(operand, definition_kind::both_ways);
       *side = defined_leaf(symbol, 0);
       (*side)->parent = node;
       tree *iff = create_tree(TIFF, defined_leaf(symbol, 0), operand, nullptr);
@@ -169,7 +185,7 @@ tree *define_iff_operands(tree *formula) {
 // In negation normal form every subformula that is not a literal occurs
 // positively, and d → φ is all a positive occurrence of d needs.
 tree *define_positive(tree *formula, int polarity) {
-  uint32_t symbol = take_defined_symbol(formula);
+  uint32_t symbol = take_defined_symbol(formula, definition_kind::one_way);
   tree *not_d = at_polarity(create_tree(TNOT, defined_leaf(symbol, -1), nullptr, nullptr), 1);
   tree *body = at_polarity(create_tree(TOR, nullptr, nullptr, tree_to_list(not_d, formula, TOR)), 1);
   tree *always = at_polarity(create_tree(TALWAYS, finish_node(body), nullptr, nullptr), 1);
@@ -201,4 +217,169 @@ tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *)) {
   conjunction->operands = added;
   sort_formulalist(&conjunction->operands);
   return finish_node(conjunction);
+}
+
+// ---------------------------------------------------------------- after simplification
+
+// Simplification works inside each definition as in the rest of the
+// formula, and may leave one that no longer pays: its proposition is used
+// in one polarity only (its uses are gone, or its right side became a
+// constant and the definition went), or its right side became false, a
+// literal, or a formula whose copies cost less than the definition. Such a
+// proposition gives way to a constant or to copies of its right side, and
+// its definition goes.
+
+// Whether the node stands directly under an always that is a conjunct of
+// the formula (or the formula itself), or in a conjunction there: then it
+// holds at every moment.
+static bool holds_always(const tree *node) {
+  const tree *above = node->parent;
+  if (above && above->op == TAND && above != root) above = above->parent;
+  if (!above || above->op != TALWAYS) return false;
+  return above == root || (above->parent == root && root->op == TAND);
+}
+
+// Larger than any size a right side may have to be copied: the size of one
+// that holds its own proposition, which never takes that proposition's place.
+constexpr size_t NEVER_COPIED = SIZE_MAX / 2;
+
+// The nodes of the formula, counted up to `limit` + 1; NEVER_COPIED when the
+// symbol occurs in it.
+static size_t copy_size(const tree *formula, uint32_t symbol, size_t limit) {
+  std::vector<const tree *> pending{formula};
+  size_t seen = 0;
+  while (!pending.empty() && seen <= limit) {
+    const tree *t = pending.back();
+    pending.pop_back();
+    if (t->op == PROPOSITION && t->index == symbol) return NEVER_COPIED;
+    seen++;
+    for (const tree *part : {t->first, t->second})
+      if (part) pending.push_back(part);
+    for (const formulalist *cell = t->operands; cell; cell = cell->next) pending.push_back(cell->formula);
+  }
+  return seen;
+}
+
+// The occurrence `leaf` of a defined proposition gives its record to
+// `meaning`, a registered formula of the same polarity that no node holds.
+static void put_in_place(p_node *entry, tree *leaf, tree *meaning) {
+  delete_prop_position(entry, leaf);
+  leaf->op = meaning->op;
+  leaf->index = meaning->index;
+  leaf->polarity = meaning->polarity;
+  leaf->first = meaning->first;
+  leaf->second = meaning->second;
+  leaf->operands = meaning->operands;
+  if (is_registered(meaning)) {
+    leaf->pos = meaning->pos;
+    leaf->pos->node = leaf;
+  }
+  meaning->first = meaning->second = nullptr;
+  meaning->operands = nullptr;
+  meaning->pos = nullptr;
+  free_node(meaning);
+  update_parent(leaf);
+  rewritten(leaf);
+}
+
+// The clause without `negation`, taken out of it: its one other operand, or
+// a new disjunction of the others. The clause becomes true.
+static tree *take_rest(tree *clause, tree *negation) {
+  formulalist **cell = &clause->operands;
+  while ((*cell)->formula != negation) cell = &(*cell)->next;
+  formulalist *gone = *cell;
+  *cell = gone->next;
+  free_cell(gone);
+  delete_tree(negation);
+  tree *rest;
+  if (clause->operands->next) {
+    rest = create_tree(TOR, nullptr, nullptr, clause->operands);
+    rest->polarity = clause->polarity;
+    finish_node(rest);
+  } else {
+    rest = clause->operands->formula;
+    free_cell(clause->operands);
+  }
+  clause->operands = nullptr;
+  become_constant(clause, TRUE_INDEX);
+  rewritten(clause);
+  return rest;
+}
+
+// A one-way definition □(¬d ∨ φ) whose ¬d is d's only negative occurrence.
+// Where ¬d holds at every moment, d is false. Where the clause does, φ
+// takes the place of each positive d and the clause goes, when φ is a
+// literal, when d has one use (φ moves there), or when the copies of φ for
+// the further uses have at most SMALL_COPY nodes together. Returns whether
+// it changed the formula.
+static bool settle_one_way(p_node *entry) {
+  tree *negation = entry->negative_positions->node->parent;
+  if (!negation || negation->op != TNOT) return false;
+  if (holds_always(negation)) {
+    occurrences_to_constant(entry, 1, FALSE_INDEX);
+    occurrences_to_constant(entry, -1, FALSE_INDEX);
+    return true;
+  }
+  tree *clause = negation->parent;
+  if (!clause || clause->op != TOR || !holds_always(clause)) return false;
+  const size_t copies = entry->positive - 1;
+  const size_t limit = copies ? SMALL_COPY / copies : SIZE_MAX / 4;
+  size_t size = clause->operands->next->next ? 1 : 0;  // a disjunction of the others
+  bool literal = !size;
+  for (const formulalist *cell = clause->operands; cell && size <= limit; cell = cell->next) {
+    if (cell->formula == negation) continue;
+    size += copy_size(cell->formula, entry->index, limit);
+    literal = literal && is_literal(cell->formula);
+  }
+  if (size > limit && !(literal && size <= SMALL_COPY)) return false;
+  tree *rest = take_rest(clause, negation);
+  std::vector<tree *> uses;
+  for (position *at = entry->positive_positions; at; at = at->next) uses.push_back(at->node);
+  for (size_t i = 0; i < uses.size(); i++)
+    put_in_place(entry, uses[i], i + 1 < uses.size() ? copy_tree(rest, 1) : rest);
+  return true;
+}
+
+// Every list sorted again and every hash recomputed, operands first, in one
+// walk: substitutions changed the hashes above them.
+static void reorder_and_rehash(tree *formula) {
+  std::vector<std::pair<tree *, bool>> pending{{formula, false}};
+  while (!pending.empty()) {
+    auto [node, expanded] = pending.back();
+    if (!expanded) {
+      pending.back().second = true;
+      for (tree *part : {node->first, node->second})
+        if (part) pending.push_back({part, false});
+      for (formulalist *cell = node->operands; cell; cell = cell->next) pending.push_back({cell->formula, false});
+      continue;
+    }
+    pending.pop_back();
+    if (node->op == CONSTANT || node->op == PROPOSITION) continue;
+    if (node->operands) sort_formulalist(&node->operands);
+    finish_node(node);
+  }
+}
+
+bool settle_definitions() {
+  bool changed = false;
+  for (const made_definition &definition : made) {
+    p_node *entry = find_prop(definition.symbol);
+    if (!entry || (!entry->positive && !entry->negative)) continue;
+    if (!entry->negative) {
+      occurrences_to_constant(entry, 1, TRUE_INDEX);
+      changed = true;
+    } else if (!entry->positive) {
+      occurrences_to_constant(entry, -1, FALSE_INDEX);
+      changed = true;
+    } else if (definition.kind == definition_kind::one_way && entry->negative == 1) {
+      changed = settle_one_way(entry) || changed;
+    }
+  }
+  if (!changed) return false;
+  numsimp++;
+  reorder_and_rehash(root);
+  forget_list_order();
+  forget_constant_cells();
+  simp_forget(root);
+  return true;
 }
