@@ -260,26 +260,40 @@ static size_t copy_size(const tree *formula, uint32_t symbol, size_t limit) {
   return seen;
 }
 
-// The occurrence `leaf` of a defined proposition gives its record to
-// `meaning`, a registered formula of the same polarity that no node holds.
-static void put_in_place(p_node *entry, tree *leaf, tree *meaning) {
-  delete_prop_position(entry, leaf);
-  leaf->op = meaning->op;
-  leaf->index = meaning->index;
-  leaf->polarity = meaning->polarity;
-  leaf->first = meaning->first;
-  leaf->second = meaning->second;
-  leaf->operands = meaning->operands;
+// An occurrence of a defined proposition, the leaf or its negation, gives
+// its record to `meaning`, a registered formula of the same polarity that no
+// node holds.
+static void put_in_place(tree *place, tree *meaning) {
+  if (place->op == PROPOSITION)
+    delete_prop_position(find_prop(place->index), place);
+  else
+    place->first = delete_tree(place->first);
+  place->op = meaning->op;
+  place->index = meaning->index;
+  place->polarity = meaning->polarity;
+  place->first = meaning->first;
+  place->second = meaning->second;
+  place->operands = meaning->operands;
   if (is_registered(meaning)) {
-    leaf->pos = meaning->pos;
-    leaf->pos->node = leaf;
+    place->pos = meaning->pos;
+    place->pos->node = place;
   }
   meaning->first = meaning->second = nullptr;
   meaning->operands = nullptr;
   meaning->pos = nullptr;
   free_node(meaning);
-  update_parent(leaf);
-  rewritten(leaf);
+  update_parent(place);
+  rewritten(place);
+}
+
+// The occurrences of the proposition in one polarity (1 or -1): the leaves,
+// or for the negative ones the negations over them.
+static std::vector<tree *> occurrences(const p_node *entry, int polarity) {
+  std::vector<tree *> found;
+  for (position *at = polarity > 0 ? entry->positive_positions : entry->negative_positions; at;
+       at = at->next)
+    found.push_back(polarity > 0 ? at->node : at->node->parent);
+  return found;
 }
 
 // The clause without `negation`, taken out of it: its one other operand, or
@@ -333,11 +347,76 @@ static bool settle_one_way(p_node *entry) {
   }
   if (size > limit && !(literal && size <= SMALL_COPY)) return false;
   tree *rest = take_rest(clause, negation);
-  std::vector<tree *> uses;
-  for (position *at = entry->positive_positions; at; at = at->next) uses.push_back(at->node);
+  const std::vector<tree *> uses = occurrences(entry, 1);
   for (size_t i = 0; i < uses.size(); i++)
-    put_in_place(entry, uses[i], i + 1 < uses.size() ? copy_tree(rest, 1) : rest);
+    put_in_place(uses[i], i + 1 < uses.size() ? copy_tree(rest, 1) : rest);
   return true;
+}
+
+// A literal over a proposition as a signed symbol (-x for ¬x), or 0.
+static int64_t signed_literal(const tree *t) {
+  if (t->op == PROPOSITION) return t->index;
+  if (t->op == TNOT && t->first->op == PROPOSITION) return -int64_t{t->first->index};
+  return 0;
+}
+
+// The other operand of a disjunction of two that holds at every moment, one
+// of them `occurrence`; null for any other parent.
+static tree *other_in_clause(const tree *occurrence) {
+  const tree *clause = occurrence->parent;
+  if (!clause || clause->op != TOR || !holds_always(clause)) return nullptr;
+  const formulalist *cell = clause->operands;
+  if (!cell || !cell->next || cell->next->next) return nullptr;
+  return cell->formula == occurrence ? cell->next->formula : cell->formula;
+}
+
+// A double implication □(d ↔ φ) that simplification has reduced: where d
+// or ¬d holds at every moment, d is that constant; where □(¬d ∨ ℓ) and □(d
+// ∨ ¬ℓ) hold for a literal ℓ, so that d and ℓ agree at every moment, ℓ
+// takes the place of d and ¬ℓ that of ¬d, and the two clauses go. Looks at
+// each occurrence of d once; returns whether it changed the formula.
+static bool settle_both_ways(p_node *entry) {
+  const std::vector<tree *> positive = occurrences(entry, 1);
+  const std::vector<tree *> negative = occurrences(entry, -1);
+  for (const tree *use : negative)
+    if (!use || use->op != TNOT) return false;
+  for (int polarity : {1, -1})
+    for (const tree *use : polarity > 0 ? positive : negative)
+      if (holds_always(use)) {
+        const uint32_t value = polarity > 0 ? TRUE_INDEX : FALSE_INDEX;
+        occurrences_to_constant(entry, 1, value);
+        occurrences_to_constant(entry, -1, value);
+        return true;
+      }
+  // The literals ℓ of the clauses ¬d ∨ ℓ, each with its clause.
+  std::unordered_map<int64_t, tree *> implied;
+  const int64_t symbol = entry->index;
+  for (tree *use : negative) {
+    const tree *other = other_in_clause(use);
+    const int64_t literal = other ? signed_literal(other) : 0;
+    if (literal && literal != symbol && literal != -symbol) implied.emplace(literal, use->parent);
+  }
+  for (tree *use : positive) {
+    tree *other = other_in_clause(use);
+    const int64_t literal = other ? signed_literal(other) : 0;
+    auto match = literal ? implied.find(-literal) : implied.end();
+    if (match == implied.end()) continue;
+    tree *clauses[] = {match->second, use->parent};
+    const formulalist *first = clauses[0]->operands;
+    tree *same =
+        copy_tree(signed_literal(first->formula) == -literal ? first->formula : first->next->formula, 0);
+    tree *opposite = copy_tree(other, 0);
+    for (tree *clause : clauses) {
+      become_constant(clause, TRUE_INDEX);
+      rewritten(clause);
+    }
+    for (tree *place : occurrences(entry, 1)) put_in_place(place, copy_tree(same, 1));
+    for (tree *place : occurrences(entry, -1)) put_in_place(place, copy_tree(opposite, 1));
+    release_tree(same);
+    release_tree(opposite);
+    return true;
+  }
+  return false;
 }
 
 // Every list sorted again and every hash recomputed, operands first, in one
@@ -371,8 +450,10 @@ bool settle_definitions() {
     } else if (!entry->positive) {
       occurrences_to_constant(entry, -1, FALSE_INDEX);
       changed = true;
-    } else if (definition.kind == definition_kind::one_way && entry->negative == 1) {
-      changed = settle_one_way(entry) || changed;
+    } else if (definition.kind == definition_kind::one_way) {
+      changed = (entry->negative == 1 && settle_one_way(entry)) || changed;
+    } else {
+      changed = settle_both_ways(entry) || changed;
     }
   }
   if (!changed) return false;
