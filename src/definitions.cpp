@@ -9,6 +9,7 @@
 // fresh propositions follow them. As conjuncts of the formula they go
 // through every later pass like the rest of it, so pure-literal elimination
 // sees both polarities of each defined proposition and stays sound.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -370,11 +371,90 @@ static tree *other_in_clause(const tree *occurrence) {
   return cell->formula == occurrence ? cell->next->formula : cell->formula;
 }
 
+// The operands of the disjunction but one.
+static std::vector<const tree *> others_in(const tree *clause, const tree *occurrence) {
+  std::vector<const tree *> rest;
+  for (const formulalist *cell = clause->operands; cell; cell = cell->next)
+    if (cell->formula != occurrence) rest.push_back(cell->formula);
+  return rest;
+}
+
+static bool negation_of(const tree *a, const tree *b);
+
+// Whether the formulas of `others` are the negations of the operands of
+// `list`, one for one, in any order. Small lists only: they are matched
+// pairwise.
+static bool negated_operands(const formulalist *list, std::vector<const tree *> others) {
+  for (; list; list = list->next) {
+    auto match = std::find_if(others.begin(), others.end(),
+                              [&](const tree *b) { return negation_of(list->formula, b); });
+    if (match == others.end()) return false;
+    others.erase(match);
+  }
+  return others.empty();
+}
+
+// Whether `b` is the negation normal form of ¬a, as simplification leaves
+// both: complementary literals, a conjunction against a disjunction of the
+// negations of its operands, next against next, always against sometime.
+static bool negation_of(const tree *a, const tree *b) {
+  if (const int64_t literal = signed_literal(a)) return signed_literal(b) == -literal;
+  switch (a->op) {
+    case TAND:
+      return b->op == TOR && negated_operands(a->operands, others_in(b, nullptr));
+    case TOR:
+      return b->op == TAND && negated_operands(a->operands, others_in(b, nullptr));
+    case TNEXT: return b->op == TNEXT && negation_of(a->first, b->first);
+    case TALWAYS: return b->op == TSOMETIME && negation_of(a->first, b->first);
+    case TSOMETIME: return b->op == TALWAYS && negation_of(a->first, b->first);
+    default: return false;
+  }
+}
+
+// Whether the disjunction `rest` (the operands of a clause but one) is the
+// negation of φ.
+static bool negates(const tree *phi, const std::vector<const tree *> &rest) {
+  if (rest.size() == 1) return negation_of(phi, rest[0]);
+  return phi->op == TAND && negated_operands(phi->operands, rest);
+}
+
+// An unregistered copy of the disjunction of the formulas: the one formula,
+// or a new disjunction, of the given polarity.
+static tree *copy_disjunction(const std::vector<const tree *> &rest, int polarity) {
+  if (rest.size() == 1) return copy_tree(const_cast<tree *>(rest[0]), 0);
+  formulalist *list = nullptr;
+  for (const tree *t : rest) list = new_cell(copy_tree(const_cast<tree *>(t), 0), list);
+  sort_formulalist(&list);
+  return finish_node(at_polarity(create_tree(TOR, nullptr, nullptr, list), polarity));
+}
+
+// The nodes of the formulas together, each counted up to `limit` + 1.
+static size_t copy_size(const std::vector<const tree *> &formulas, uint32_t symbol, size_t limit) {
+  size_t size = formulas.size() > 1;
+  for (const tree *t : formulas) size += copy_size(t, symbol, limit);
+  return size;
+}
+
+// The two clauses □(¬d ∨ φ) and □(d ∨ ψ) go, and φ takes the place of each
+// d and ψ that of each ¬d.
+static void substitute(p_node *entry, tree *implies, tree *implied, tree *same, tree *opposite) {
+  for (tree *clause : {implies, implied}) {
+    become_constant(clause, TRUE_INDEX);
+    rewritten(clause);
+  }
+  for (tree *place : occurrences(entry, 1)) put_in_place(place, copy_tree(same, 1));
+  for (tree *place : occurrences(entry, -1)) put_in_place(place, copy_tree(opposite, 1));
+  release_tree(same);
+  release_tree(opposite);
+}
+
 // A double implication □(d ↔ φ) that simplification has reduced: where d
-// or ¬d holds at every moment, d is that constant; where □(¬d ∨ ℓ) and □(d
-// ∨ ¬ℓ) hold for a literal ℓ, so that d and ℓ agree at every moment, ℓ
-// takes the place of d and ¬ℓ that of ¬d, and the two clauses go. Looks at
-// each occurrence of d once; returns whether it changed the formula.
+// or ¬d holds at every moment, d is that constant. Where □(¬d ∨ φ) and
+// □(d ∨ ψ) hold with ψ the negation of φ, so that d and φ agree at every
+// moment, φ takes the place of d and ψ that of ¬d and the two clauses go,
+// when φ is a literal, or when the copies this takes beyond one of each
+// have at most SMALL_COPY nodes together. Looks at each occurrence of d
+// once; returns whether it changed the formula.
 static bool settle_both_ways(p_node *entry) {
   const std::vector<tree *> positive = occurrences(entry, 1);
   const std::vector<tree *> negative = occurrences(entry, -1);
@@ -388,32 +468,37 @@ static bool settle_both_ways(p_node *entry) {
         occurrences_to_constant(entry, -1, value);
         return true;
       }
-  // The literals ℓ of the clauses ¬d ∨ ℓ, each with its clause.
-  std::unordered_map<int64_t, tree *> implied;
+  // The clauses ¬d ∨ φ: those whose φ is a literal, by it, and the first
+  // whose φ is small.
   const int64_t symbol = entry->index;
+  std::unordered_map<int64_t, tree *> by_literal;
+  tree *small = nullptr;
   for (tree *use : negative) {
     const tree *other = other_in_clause(use);
-    const int64_t literal = other ? signed_literal(other) : 0;
-    if (literal && literal != symbol && literal != -symbol) implied.emplace(literal, use->parent);
+    if (!other || copy_size(other, entry->index, SMALL_COPY) > SMALL_COPY) continue;
+    const int64_t literal = signed_literal(other);
+    if (literal && literal != -symbol) by_literal.emplace(literal, use);
+    if (!literal && !small) small = use;
   }
+  const size_t further_positive = positive.size() > 2 ? positive.size() - 2 : 0;
+  const size_t further_negative = negative.size() > 2 ? negative.size() - 2 : 0;
+  // A clause d ∨ ψ whose ψ is the negation of one of those φ.
   for (tree *use : positive) {
-    tree *other = other_in_clause(use);
-    const int64_t literal = other ? signed_literal(other) : 0;
-    auto match = literal ? implied.find(-literal) : implied.end();
-    if (match == implied.end()) continue;
-    tree *clauses[] = {match->second, use->parent};
-    const formulalist *first = clauses[0]->operands;
-    tree *same =
-        copy_tree(signed_literal(first->formula) == -literal ? first->formula : first->next->formula, 0);
-    tree *opposite = copy_tree(other, 0);
-    for (tree *clause : clauses) {
-      become_constant(clause, TRUE_INDEX);
-      rewritten(clause);
+    const tree *clause = use->parent;
+    if (!clause || clause->op != TOR || !holds_always(clause)) continue;
+    const std::vector<const tree *> rest = others_in(clause, use);
+    const int64_t literal = rest.size() == 1 ? signed_literal(rest[0]) : 0;
+    auto match = literal ? by_literal.find(-literal) : by_literal.end();
+    tree *negation = match != by_literal.end() ? match->second : nullptr;
+    if (!negation && small && negates(other_in_clause(small), rest)) {
+      const size_t copies = further_positive * copy_size(other_in_clause(small), symbol, SMALL_COPY) +
+                            further_negative * copy_size(rest, entry->index, SMALL_COPY);
+      if (copies <= SMALL_COPY) negation = small;
     }
-    for (tree *place : occurrences(entry, 1)) put_in_place(place, copy_tree(same, 1));
-    for (tree *place : occurrences(entry, -1)) put_in_place(place, copy_tree(opposite, 1));
-    release_tree(same);
-    release_tree(opposite);
+    if (!negation) continue;
+    tree *implies = negation->parent;
+    substitute(entry, implies, use->parent, copy_tree(other_in_clause(negation), 0),
+               copy_disjunction(rest, clause->polarity));
     return true;
   }
   return false;
