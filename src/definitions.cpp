@@ -84,14 +84,16 @@ static bool copies_here(const tree *t) {
 
 // Whether `copies` more copies of the formula cost more than a definition:
 // together they have more than SMALL_COPY nodes, or a rule copies within the
-// formula. Walks no more nodes than that bound.
+// formula. Negations are not counted, as negation normal form keeps only
+// those over propositions, but a walk ends after 4 × SMALL_COPY nodes.
 static bool worth_defining(const tree *formula, size_t copies) {
   const size_t most = SMALL_COPY / (copies ? copies : 1);
   std::vector<const tree *> pending{formula};
-  for (size_t seen = 0; !pending.empty(); seen++) {
+  for (size_t seen = 0, walked = 0; !pending.empty(); walked++) {
     const tree *t = pending.back();
     pending.pop_back();
-    if (seen >= most || copies_here(t)) return true;
+    if (seen >= most || walked >= 4 * SMALL_COPY || copies_here(t)) return true;
+    if (t->op != TNOT) seen++;
     for (const tree *part : {t->first, t->second})
       if (part) pending.push_back(part);
     for (const formulalist *cell = t->operands; cell; cell = cell->next) pending.push_back(cell->formula);
@@ -336,7 +338,7 @@ static bool settle_one_way(p_node *entry) {
     return true;
   }
   tree *clause = negation->parent;
-  if (!clause || clause->op != TOR || !holds_always(clause)) return false;
+  if (!clause || clause->op != TOR || !clause->operands->next || !holds_always(clause)) return false;
   const size_t copies = entry->positive - 1;
   const size_t limit = copies ? SMALL_COPY / copies : SIZE_MAX / 4;
   size_t size = clause->operands->next->next ? 1 : 0;  // a disjunction of the others
