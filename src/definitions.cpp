@@ -450,13 +450,43 @@ static void substitute(p_node *entry, tree *implies, tree *implied, tree *same, 
   release_tree(opposite);
 }
 
+// The conjunct of the formula (or the formula itself) that holds the node,
+// if it is at most `steps` levels above it; else null.
+static tree *top_conjunct(tree *node, int steps) {
+  for (; steps >= 0 && node; steps--, node = node->parent)
+    if (node == root || (node->parent == root && root->op == TAND)) return node;
+  return nullptr;
+}
+
+// Simplification rewrites a subformula only into an equal one and never
+// merges conjuncts of the formula, so the definition □(d ↔ φ) stays a
+// conjunct of its own, equal to what it was, and d occurs in it (unless it
+// became d or ¬d). Where every occurrence of d lies a few levels below the
+// same conjunct, an always, that conjunct is the definition, and d is used
+// nowhere else: d may take the values of φ whatever the rest says, so the
+// definition goes.
+static bool only_in_definition(const std::vector<tree *> &positive, const std::vector<tree *> &negative) {
+  tree *definition = nullptr;
+  for (const std::vector<tree *> *uses : {&positive, &negative})
+    for (tree *use : *uses) {
+      tree *conjunct = top_conjunct(use, 4);
+      if (!conjunct || (definition && conjunct != definition)) return false;
+      definition = conjunct;
+    }
+  if (!definition || definition->op != TALWAYS) return false;
+  become_constant(definition, TRUE_INDEX);
+  rewritten(definition);
+  return true;
+}
+
 // A double implication □(d ↔ φ) that simplification has reduced: where d
 // or ¬d holds at every moment, d is that constant. Where □(¬d ∨ φ) and
 // □(d ∨ ψ) hold with ψ the negation of φ, so that d and φ agree at every
 // moment, φ takes the place of d and ψ that of ¬d and the two clauses go,
 // when φ is a literal, or when the copies this takes beyond one of each
-// have at most SMALL_COPY nodes together. Looks at each occurrence of d
-// once; returns whether it changed the formula.
+// have at most SMALL_COPY nodes together. Where d is used nowhere else,
+// the definition goes. Looks at each occurrence of d a few times; returns
+// whether it changed the formula.
 static bool settle_both_ways(p_node *entry) {
   const std::vector<tree *> positive = occurrences(entry, 1);
   const std::vector<tree *> negative = occurrences(entry, -1);
@@ -470,6 +500,7 @@ static bool settle_both_ways(p_node *entry) {
         occurrences_to_constant(entry, -1, value);
         return true;
       }
+  if (only_in_definition(positive, negative)) return true;
   // The clauses ¬d ∨ φ: those whose φ is a literal, by it, and the first
   // whose φ is small.
   const int64_t symbol = entry->index;
