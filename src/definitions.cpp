@@ -450,32 +450,23 @@ static void substitute(p_node *entry, tree *implies, tree *implied, tree *same, 
   release_tree(opposite);
 }
 
-// The conjunct of the formula (or the formula itself) that holds the node,
-// if it is at most `steps` levels above it; else null.
-static tree *top_conjunct(tree *node, int steps) {
-  for (; steps >= 0 && node; steps--, node = node->parent)
-    if (node == root || (node->parent == root && root->op == TAND)) return node;
-  return nullptr;
-}
-
-// Simplification rewrites a subformula only into an equal one and never
-// merges conjuncts of the formula, so the definition □(d ↔ φ) stays a
-// conjunct of its own, equal to what it was, and d occurs in it (unless it
-// became d or ¬d). Where every occurrence of d lies a few levels below the
-// same conjunct, an always, that conjunct is the definition, and d is used
-// nowhere else: d may take the values of φ whatever the rest says, so the
-// definition goes.
+// Simplification rewrites a subformula only into an equal one, and the
+// rest of the pipeline keeps the definition □(d ↔ φ) holding at every
+// moment as two clauses □(¬d ∨ φ) and □(d ∨ ψ), ψ equal to ¬φ (prenex may
+// gather them with other conjuncts under one always). Where d occurs only
+// once in each polarity, each time in a clause that holds at every moment,
+// those are the definition's clauses and d is used nowhere else: d may
+// take the values of φ whatever the rest says, and the two clauses go.
 static bool only_in_definition(const std::vector<tree *> &positive, const std::vector<tree *> &negative) {
-  tree *definition = nullptr;
-  for (const std::vector<tree *> *uses : {&positive, &negative})
-    for (tree *use : *uses) {
-      tree *conjunct = top_conjunct(use, 4);
-      if (!conjunct || (definition && conjunct != definition)) return false;
-      definition = conjunct;
-    }
-  if (!definition || definition->op != TALWAYS) return false;
-  become_constant(definition, TRUE_INDEX);
-  rewritten(definition);
+  if (positive.size() != 1 || negative.size() != 1) return false;
+  tree *clauses[] = {negative[0]->parent, positive[0]->parent};
+  if (clauses[0] == clauses[1]) return false;
+  for (const tree *clause : clauses)
+    if (!clause || clause->op != TOR || !holds_always(clause)) return false;
+  for (tree *clause : clauses) {
+    become_constant(clause, TRUE_INDEX);
+    rewritten(clause);
+  }
   return true;
 }
 

@@ -186,12 +186,12 @@ TEST(Define, KeepsSatisfiability) {
       {"((a & b) U X c) & G !c", false},
       {"((a & b) U X c) & G !a", true},
       // definitions that simplification reduces
-      {"!(a U !(X X (c & d & e & f & g & h) & (b & !b)))", false},
-      {"!(a U ((b & !b & X X (c & d & e & f & g & h)) | c)) & G c", false},
-      {"!(a U ((b & !b & X X (c & d & e & f & g & h)) | (c & d))) & G !a", true},
-      {"(p <-> ((q & !q & (r U (s <-> t)) & X X X v) | u)) & p & !u", false},
-      {"(p <-> ((q & !q & (r U (s <-> t)) & X X X v) | (u & X w))) & !p & u & X w", false},
-      {"(p <-> ((q & !q & (r U (s <-> t)) & X X X v) | (u & X w))) & !p & u", true},
+      {"!(a U !(X X (c & X c & X X c & X X X c) & (b & !b)))", false},
+      {"!(a U ((b & !b & X X (c & X c & X X c & X X X c)) | c)) & G c", false},
+      {"!(a U ((b & !b & X X (c & X c & X X c & X X X c)) | (c & X a))) & G !a", true},
+      {"(p <-> ((q & !q & (q U (c <-> p)) & X X X c) | c)) & p & !c", false},
+      {"(p <-> ((q & !q & (q U (c <-> p)) & X X X c) | (c & X q))) & !p & c & X q", false},
+      {"(p <-> ((q & !q & (q U (c <-> p)) & X X X c) | (c & X q))) & !p & c", true},
   };
   const std::vector<std::vector<std::string>> option_sets = {
       {},
