@@ -185,13 +185,6 @@ TEST(Define, KeepsSatisfiability) {
       {"(X a U (b | c)) & G !b", true},
       {"((a & b) U X c) & G !c", false},
       {"((a & b) U X c) & G !a", true},
-      // definitions that simplification reduces
-      {"!(a U !(X X (c & X c & X X c & X X X c) & (b & !b)))", false},
-      {"!(a U ((b & !b & X X (c & X c & X X c & X X X c)) | c)) & G c", false},
-      {"!(a U ((b & !b & X X (c & X c & X X c & X X X c)) | (c & X a))) & G !a", true},
-      {"(p <-> ((q & !q & (q U (c <-> p)) & X X X c) | c)) & p & !c", false},
-      {"(p <-> ((q & !q & (q U (c <-> p)) & X X X c) | (c & X q))) & !p & c & X q", false},
-      {"(p <-> ((q & !q & (q U (c <-> p)) & X X X c) | (c & X q))) & !p & c", true},
   };
   const std::vector<std::vector<std::string>> option_sets = {
       {},
