@@ -34,7 +34,7 @@ run_core() {
       [ "$left" -ge 10 ] || return 0
       read -ra flags <<<"${sets[index]}"
       afl-fuzz -i "$here/seeds" -o "$findings" -S "set$index" \
-        -x "$here/tokens.dict" -t 2000 -m 4096 -V $((left < slice ? left : slice)) \
+        -x "$here/../build-afl/tokens.dict" -t 2000 -m 4096 -V $((left < slice ? left : slice)) \
         -- "$binary" -i @@ -o /dev/null "${flags[@]}" \
         >>"$findings/set$index.log" 2>&1 || true
     done

@@ -157,6 +157,8 @@ static tree *settle(tree *node) {
   }(std::make_index_sequence<std::size(antiprenex_rules)>());
 }
 
+// Operands first, then the node's own rules (settle); over a temporal
+// operator no rule names, such as a past one, settle only finishes the node.
 tree *get_antiprenex(tree *node) {
   if (!node) return nullptr;
   switch (node->op) {
@@ -169,25 +171,13 @@ tree *get_antiprenex(tree *node) {
       for (formulalist *cell = node->operands; cell; cell = cell->next)
         cell->formula = get_antiprenex(cell->formula);
       return finish_node(node);
-    // No rule moves a past operator: over one, settle finishes the node.
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME:
-    case TYESTERDAY:
-    case TWEAK_YESTERDAY:
-    case TONCE:
-    case THISTORICALLY:
-      node->first = get_antiprenex(node->first);
-      return settle(node);
-    case TUNTIL:
-    case TUNLESS:
-    case TSINCE:
-    case TTRIGGERED:
+    default:
+      if (time_of(node->op) == BOOLEAN) {
+        printf("Unknown operator, antiprenex, op: %u", node->op);
+        return finish_node(node);
+      }
       node->first = get_antiprenex(node->first);
       node->second = get_antiprenex(node->second);
       return settle(node);
-    default:
-      printf("Unknown operator, antiprenex, op: %u", node->op);
-      return finish_node(node);
   }
 }

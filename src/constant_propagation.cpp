@@ -224,7 +224,9 @@ static void apply_first_rule(const propagation_rule (&rules)[N], const char *nam
     rule.apply(occurrence, parent);
     return;
   }
-  if (!known)
+  // A temporal operator without rows has no law for the constant, which
+  // stays; a connective without rows should not have reached this pass.
+  if (!known && time_of(parent->op) == BOOLEAN)
     printf("\n Unknow operator: %s propagation, %p, %u", name, static_cast<void *>(parent), parent->op);
 }
 

@@ -308,7 +308,7 @@ struct operator_rules {
 template <const auto &rules>
 constexpr operator_rules rules_entry{rules, apply_first<rules>, none_applies<rules>};
 
-// An operator without laws of its own (Y, Z): nothing applies.
+// A temporal operator without laws of its own (Y, Z): nothing applies.
 constexpr operator_rules no_rules{{}, [](tree *) { return false; }, [](const tree *) { return true; }};
 
 static const operator_rules *rules_for(uint32_t op) {
@@ -324,9 +324,7 @@ static const operator_rules *rules_for(uint32_t op) {
     case THISTORICALLY: return &rules_entry<historically_rules>;
     case TSINCE: return &rules_entry<since_rules>;
     case TTRIGGERED: return &rules_entry<triggered_rules>;
-    case TYESTERDAY:
-    case TWEAK_YESTERDAY: return &no_rules;
-    default: return nullptr;
+    default: return time_of(op) == BOOLEAN ? nullptr : &no_rules;
   }
 }
 
@@ -383,12 +381,9 @@ static bool simp_next(tree *node, int p) {
   return false;
 }
 
-static bool simp_unary(tree *node, int p) {
-  node->first = get_simp(node->first, p);
-  return apply_rules(node);
-}
-
-static bool simp_binary(tree *node, int p) {
+// Every temporal operator but next: its operands first (all of them
+// monotone), then its own rules.
+static bool simp_temporal(tree *node, int p) {
   node->first = get_simp(node->first, p);
   node->second = get_simp(node->second, p);
   return apply_rules(node);
@@ -492,17 +487,7 @@ static tree *simplified(tree *node, int polarity) {
       case TOR: again = simp_and_or(node, polarity); break;
       case TIMPLY: again = simp_imply(node, polarity); break;
       case TNEXT: again = simp_next(node, polarity); break;
-      case TALWAYS:
-      case TSOMETIME:
-      case TYESTERDAY:
-      case TWEAK_YESTERDAY:
-      case TONCE:
-      case THISTORICALLY: again = simp_unary(node, polarity); break;
-      case TUNTIL:
-      case TUNLESS:
-      case TSINCE:
-      case TTRIGGERED: again = simp_binary(node, polarity); break;
-      default: break;
+      default: again = time_of(node->op) != BOOLEAN && simp_temporal(node, polarity); break;
     }
     if (!again) return finish_node(node);
   }

@@ -293,6 +293,10 @@ static void pull_next_out(tree *node) {
   node->second = nullptr;
 }
 
+// Operands are brought to prenex form bottom up. No operator moves across
+// a temporal operator without a law here (past ones, for instance): its
+// operands are done and the node is finished as it stands. A connective
+// other than negation, conjunction and disjunction cannot be met here.
 tree *get_prenex(tree *node) {
   if (!node) return nullptr;
   switch (node->op) {
@@ -303,33 +307,20 @@ tree *get_prenex(tree *node) {
       if (is_literal(node)) return node;
       fputs("\n Error. Prenex. Negation.", stdout);
       return finish_node(node);
-    case TNEXT:
-    case TALWAYS:
-    case TSOMETIME:
-      node->first = get_prenex(node->first);
-      return finish_node(node);
-    case TUNTIL:
-    case TUNLESS:
-      node->first = get_prenex(node->first);
-      node->second = get_prenex(node->second);
-      if (node->first->op == TNEXT && node->second->op == TNEXT) pull_next_out(node);
-      return finish_node(node);
-    // Past operators: nothing moves across them.
-    case TYESTERDAY:
-    case TWEAK_YESTERDAY:
-    case TONCE:
-    case THISTORICALLY:
-    case TSINCE:
-    case TTRIGGERED:
-      node->first = get_prenex(node->first);
-      node->second = get_prenex(node->second);
-      return finish_node(node);
     case TAND:
     case TOR:
       return prenex_list(node);
     default:
-      printf("\n Unknown Operator. In prenex. node->op, node->index, node: %d, %d, %p",
-             (int)node->op, (int)node->index, (void *)node);
+      if (time_of(node->op) == BOOLEAN) {
+        printf("\n Unknown Operator. In prenex. node->op, node->index, node: %d, %d, %p",
+               (int)node->op, (int)node->index, (void *)node);
+        return finish_node(node);
+      }
+      node->first = get_prenex(node->first);
+      node->second = get_prenex(node->second);
+      if ((node->op == TUNTIL || node->op == TUNLESS) && node->first->op == TNEXT &&
+          node->second->op == TNEXT)
+        pull_next_out(node);
       return finish_node(node);
   }
 }

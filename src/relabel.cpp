@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sepnf.h"
@@ -19,7 +20,7 @@ std::vector<std::string> labels;
 // be called so.
 const char *const CLAUSE_WORDS[] = {"and", "or", "not", "next", "always", "sometime", "true", "false"};
 
-bool is_clause_word(const std::string &name) {
+bool is_clause_word(std::string_view name) {
   for (const char *word : CLAUSE_WORDS)
     if (name == word) return true;
   return false;
@@ -75,7 +76,8 @@ void warn_unreadable_names() {
   for (uint32_t index = FIRST_INPUT_INDEX; index < numprops; index++) {
     const p_node *entry = find_prop(index);
     if (!entry || !entry->name) continue;
-    if (strlen(entry->name) <= LONGEST_READ_NAME && !is_clause_word(entry->name)) continue;
+    const std::string_view name = entry->name;
+    if (name.size() <= LONGEST_READ_NAME && !is_clause_word(name)) continue;
     if (!count++) first = entry->name;
   }
   if (!count) return;

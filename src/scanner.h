@@ -75,6 +75,16 @@ constexpr std::string_view next_spelling(const char *&at) {
   return std::string_view(start, static_cast<size_t>(at - start));
 }
 
+// Whether any spelling in the column holds the character. The scanners read
+// round brackets by rules of their own, outside the marks, so that a mark
+// before a bracket is read without giving characters back.
+constexpr bool column_holds(const char *operator_facts::*column, char c) {
+  for (const operator_facts &row : operator_table)
+    for (const char *at = row.*column; *at; at++)
+      if (*at == c) return true;
+  return false;
+}
+
 // The longest spelling in the column that is not a word; a scanner's rule
 // for marks reads as many characters at most.
 constexpr size_t longest_mark(const char *operator_facts::*column) {

@@ -332,9 +332,9 @@ enum option_trial : uint32_t {
 //                                            ending the run
 // `usage` is the option's part of the usage text: whole lines, or "" for an
 // option that shares the line of the one before it. An option also has a row
-// in the README's table of options and an entry in the man page, and, unless
-// its trial is NOT_FUZZED, a line of fuzz/option_sets; a test checks all
-// three.
+// in the README's table of options and its lines in the usage text shown
+// there, an entry in the man page, and, unless its trial is NOT_FUZZED, a
+// line of fuzz/option_sets; tests check all of them.
 #define SEPNF_OPTIONS(SETTING, FLAG, VALUE, QUESTION)                                             \
   SETTING(verbose, 0)                                                                             \
   SETTING(time_stamp, 0)                                                                          \

@@ -102,7 +102,7 @@ void syntax_entries(dictionary &d, const syntax_facts &syntax) {
 std::string fuzzing_dictionary() {
   dictionary d;
   d.text = "# Token spellings of the formula language, for afl-fuzz -x; made from the tables by\n"
-           "# build/tests/sepnf_formulas --dictionary, which a test compares with this file.\n";
+           "# build/tests/sepnf_formulas --dictionary (fuzz/build.sh writes it).\n";
   for (const syntax_facts &syntax : syntaxes()) syntax_entries(d, syntax);
   d.text += "# Line ends, and tokens of no table\n";
   d.entry("line_feed", "\n");

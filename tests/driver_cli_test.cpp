@@ -2,6 +2,7 @@
 // and the clause set in the output file.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,45 +22,21 @@ TEST_P(DriverCliTest, ExactStreamsStatusAndFile) {
   expect_case(c);
 }
 
-// The line of -syntax lists the syntaxes of the syntax table.
-const std::string USAGE =
-    std::string("Usage: sepnf [options]\n"
-    "Translates one LTL formula into a clause set in separated normal form.\n"
-    "The formula is the -f text, else the -i file, else standard input; with\n"
-    "-F, each line of a list is a formula, translated as a run of its own. The\n"
-    "clause set is written only with -o: to the file, or with -o - to standard\n"
-    "output. Reports go to standard output, errors to standard error.\n"
-    "\n"
-    "  -f TEXT            the formula is TEXT\n"
-    "  -i FILE            read the formula from FILE\n"
-    "  -F FILE            each line of FILE (- for standard input) is a formula\n"
-    "  -o FILE            write the clause set to FILE when the run succeeds\n"
-    "  -o -               write the clause set to standard output\n"
-    "  -o PATTERN         with -F: one file per formula, %L its line, %N its number\n"
-    "  -j N               with -F: translate up to N formulas at a time\n"
-    "  -syntax NAME       input syntax: ") + syntax_list() + "\n"
-    "  -v N, -snf N       verbosity: 0 silent, 1 statistics line, 2 to 6 reports\n"
-    "  -ple               pure-literal elimination\n"
-    "  -simp              simplification and constant propagation\n"
-    "  -prenex            move temporal operators outwards\n"
-    "  -aprenex           move temporal operators inwards\n"
-    "  -isnf              improved start: [](start -> [] f) becomes [](true -> f)\n"
-    "  -reuse_renaming    equal subformulas share one renaming proposition\n"
-    "  -strong_renaming   negations of renamed formulas share it too\n"
-    "  -define            name what a rule would copy: clause sets of linear size\n"
-    "  -finite            the formula is read over finite traces (LTLf)\n"
-    "  -relabel [STYLE]   write input names as p0, p1, ... (pnn, the default) or as\n"
-    "                     a, b, ... (abc); the map goes to standard error\n"
-    "  -relabel_map FILE  with -relabel: the map goes to FILE (with -F a pattern)\n"
-    "  -time_stamp        stage reports end with the time of day\n"
-    "  -ppi_only          stop after preprocessing; no clause set\n"
-    "  -ruletracker       accepted, no effect\n"
-    "  -printsnf          accepted, no effect\n"
-    "  -h, --help         print this text and exit\n"
-    "  --version          print the version and exit\n"
-    "\n"
-    "Exit status: 0 success, 1 bad command line, lack of memory or failed\n"
-    "output, 2 unreadable input, 3 syntax error. See sepnf(1).\n";
+// The usage text as the README shows it: the fenced block after the line
+// that says `-h` prints it.
+std::string readme_usage() {
+  std::ifstream readme(std::string(SEPNF_SOURCE_DIR) + "/README.md");
+  std::string line;
+  while (std::getline(readme, line) && line.find("`-h` prints") == std::string::npos) {
+  }
+  while (std::getline(readme, line) && line != "```") {
+  }
+  std::string text;
+  while (std::getline(readme, line) && line != "```") text += line + "\n";
+  return text;
+}
+
+const std::string USAGE = readme_usage();
 
 INSTANTIATE_TEST_SUITE_P(
     Options, DriverCliTest,

@@ -1,5 +1,5 @@
 // Random cases for fuzz/differential.py, from the generator of the tests
-// (random_formulas.h), and the fuzzing dictionary fuzz/tokens.dict.
+// (random_formulas.h), and the fuzzing dictionary (build-afl/tokens.dict).
 //   sepnf_formulas [--seed S] [--count N] [--every-syntax] [--lists K]
 //                  [--no-past] [--without OPTION]...
 //     N cases, one JSON object a line:
@@ -17,7 +17,7 @@
 //     For a build from before an operator or option: --no-past draws no
 //     past-time operator, --without OPTION never draws the option.
 //   sepnf_formulas --dictionary
-//     The dictionary of every token spelling, as fuzz/tokens.dict holds it.
+//     The dictionary of every token spelling, for afl-fuzz -x.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

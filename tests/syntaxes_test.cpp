@@ -2,8 +2,7 @@
 // them: every syntax of the syntax table has the facts the tests write it
 // with and its name in the usage text; every spelling of the operator table
 // and of the tests' facts is read by its syntax as its operator; the random
-// formulas read back as drawn in every syntax; and fuzz/tokens.dict is the
-// dictionary the tables make.
+// formulas read back as drawn in every syntax.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -114,15 +113,6 @@ TEST(RandomFormulas, ReadBackAsDrawnInEverySyntax) {
       ASSERT_EQ(read_in(syntax, text), read_in(native(), plain)) << syntax.name << ": " << text;
     }
   }
-}
-
-TEST(FuzzDictionary, IsTheDictionaryOfTheTables) {
-  std::ifstream file(std::string(SEPNF_SOURCE_DIR) + "/fuzz/tokens.dict", std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(text.str(), fuzzing_dictionary())
-      << "fuzz/tokens.dict differs from the tables: build/tests/sepnf_formulas --dictionary > "
-         "fuzz/tokens.dict";
 }
 
 }  // namespace
