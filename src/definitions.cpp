@@ -9,6 +9,7 @@
 // fresh propositions follow them. As conjuncts of the formula they go
 // through every later pass like the rest of it, so pure-literal elimination
 // sees both polarities of each defined proposition and stays sound.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,8 +23,24 @@ std::vector<definition_note> *definition_log = nullptr;
 // oldest first.
 static std::vector<tree *> waiting;
 
-static uint32_t take_defined_symbol(tree *meaning) {
+// Every definition of the run, oldest first: a double implication □(d ↔ φ),
+// whose d occurs in both polarities, or an implication □(d → φ), whose d
+// occurs positively only, apart from its definition.
+enum class definition_kind : uint8_t { both_ways, one_way };
+struct made_definition {
+  uint32_t symbol;
+  definition_kind kind;
+};
+static std::vector<made_definition> made;
+
+void forget_definitions() {
+  made.clear();
+  waiting.clear();
+}
+
+static uint32_t take_defined_symbol(tree *meaning, definition_kind kind) {
   uint32_t symbol = take_preprocessing_proposition();
+  made.push_back({symbol, kind});
   if (definition_log) definition_log->push_back({symbol, copy_tree(meaning, 0)});
   return symbol;
 }
@@ -67,14 +84,16 @@ static bool copies_here(const tree *t) {
 
 // Whether `copies` more copies of the formula cost more than a definition:
 // together they have more than SMALL_COPY nodes, or a rule copies within the
-// formula. Walks no more nodes than that bound.
+// formula. Negations are not counted, as negation normal form keeps only
+// those over propositions, but a walk ends after 4 × SMALL_COPY nodes.
 static bool worth_defining(const tree *formula, size_t copies) {
   const size_t most = SMALL_COPY / (copies ? copies : 1);
   std::vector<const tree *> pending{formula};
-  for (size_t seen = 0; !pending.empty(); seen++) {
+  for (size_t seen = 0, walked = 0; !pending.empty(); walked++) {
     const tree *t = pending.back();
     pending.pop_back();
-    if (seen >= most || copies_here(t)) return true;
+    if (seen >= most || walked >= 4 * SMALL_COPY || copies_here(t)) return true;
+    if (t->op != TNOT) seen++;
     for (const tree *part : {t->first, t->second})
       if (part) pending.push_back(part);
     for (const formulalist *cell = t->operands; cell; cell = cell->next) pending.push_back(cell->formula);
@@ -150,7 +169,7 @@ tree *define_iff_operands(tree *formula) {
       if (!operand) continue;
       children.push_back(operand);
       if (node->op != TIFF || !copying.count(operand)) continue;
-      uint32_t symbol = take_defined_symbol(operand);
+      uint32_t symbol = take_defined_symbol(operand, definition_kind::both_ways);
       *side = defined_leaf(symbol, 0);
       (*side)->parent = node;
       tree *iff = create_tree(TIFF, defined_leaf(symbol, 0), operand, nullptr);
@@ -169,7 +188,7 @@ tree *define_iff_operands(tree *formula) {
 // In negation normal form every subformula that is not a literal occurs
 // positively, and d → φ is all a positive occurrence of d needs.
 tree *define_positive(tree *formula, int polarity) {
-  uint32_t symbol = take_defined_symbol(formula);
+  uint32_t symbol = take_defined_symbol(formula, definition_kind::one_way);
   tree *not_d = at_polarity(create_tree(TNOT, defined_leaf(symbol, -1), nullptr, nullptr), 1);
   tree *body = at_polarity(create_tree(TOR, nullptr, nullptr, tree_to_list(not_d, formula, TOR)), 1);
   tree *always = at_polarity(create_tree(TALWAYS, finish_node(body), nullptr, nullptr), 1);
@@ -201,4 +220,356 @@ tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *)) {
   conjunction->operands = added;
   sort_formulalist(&conjunction->operands);
   return finish_node(conjunction);
+}
+
+// ---------------------------------------------------------------- after simplification
+
+// Simplification works inside each definition as in the rest of the
+// formula, and may leave one that no longer pays: its proposition is used
+// in one polarity only (its uses are gone, or its right side became a
+// constant and the definition went), or its right side became false, a
+// literal, or a formula whose copies cost less than the definition. Such a
+// proposition gives way to a constant or to copies of its right side, and
+// its definition goes.
+
+// Whether the node stands directly under an always that is a conjunct of
+// the formula (or the formula itself), or in a conjunction there: then it
+// holds at every moment.
+static bool holds_always(const tree *node) {
+  const tree *above = node->parent;
+  if (above && above->op == TAND && above != root) above = above->parent;
+  if (!above || above->op != TALWAYS) return false;
+  return above == root || (above->parent == root && root->op == TAND);
+}
+
+// Larger than any size a right side may have to be copied: the size of one
+// that holds its own proposition, which never takes that proposition's place.
+constexpr size_t NEVER_COPIED = SIZE_MAX / 2;
+
+// The nodes of the formula, counted up to `limit` + 1; NEVER_COPIED when the
+// symbol occurs in it.
+static size_t copy_size(const tree *formula, uint32_t symbol, size_t limit) {
+  std::vector<const tree *> pending{formula};
+  size_t seen = 0;
+  while (!pending.empty() && seen <= limit) {
+    const tree *t = pending.back();
+    pending.pop_back();
+    if (t->op == PROPOSITION && t->index == symbol) return NEVER_COPIED;
+    seen++;
+    for (const tree *part : {t->first, t->second})
+      if (part) pending.push_back(part);
+    for (const formulalist *cell = t->operands; cell; cell = cell->next) pending.push_back(cell->formula);
+  }
+  return seen;
+}
+
+// An occurrence of a defined proposition, the leaf or its negation, gives
+// its record to `meaning`, a registered formula of the same polarity that no
+// node holds.
+static void put_in_place(tree *place, tree *meaning) {
+  if (place->op == PROPOSITION)
+    delete_prop_position(find_prop(place->index), place);
+  else
+    place->first = delete_tree(place->first);
+  place->op = meaning->op;
+  place->index = meaning->index;
+  place->polarity = meaning->polarity;
+  place->first = meaning->first;
+  place->second = meaning->second;
+  place->operands = meaning->operands;
+  if (is_registered(meaning)) {
+    place->pos = meaning->pos;
+    place->pos->node = place;
+  }
+  meaning->first = meaning->second = nullptr;
+  meaning->operands = nullptr;
+  meaning->pos = nullptr;
+  free_node(meaning);
+  update_parent(place);
+  rewritten(place);
+}
+
+// The occurrences of the proposition in one polarity (1 or -1): the leaves,
+// or for the negative ones the negations over them.
+static std::vector<tree *> occurrences(const p_node *entry, int polarity) {
+  std::vector<tree *> found;
+  for (position *at = polarity > 0 ? entry->positive_positions : entry->negative_positions; at;
+       at = at->next)
+    found.push_back(polarity > 0 ? at->node : at->node->parent);
+  return found;
+}
+
+// The clause without `negation`, taken out of it: its one other operand, or
+// a new disjunction of the others. The clause becomes true.
+static tree *take_rest(tree *clause, tree *negation) {
+  formulalist **cell = &clause->operands;
+  while ((*cell)->formula != negation) cell = &(*cell)->next;
+  formulalist *gone = *cell;
+  *cell = gone->next;
+  free_cell(gone);
+  delete_tree(negation);
+  tree *rest;
+  if (clause->operands->next) {
+    rest = create_tree(TOR, nullptr, nullptr, clause->operands);
+    rest->polarity = clause->polarity;
+    finish_node(rest);
+  } else {
+    rest = clause->operands->formula;
+    free_cell(clause->operands);
+  }
+  clause->operands = nullptr;
+  become_constant(clause, TRUE_INDEX);
+  rewritten(clause);
+  return rest;
+}
+
+// A one-way definition □(¬d ∨ φ) whose ¬d is d's only negative occurrence.
+// Where ¬d holds at every moment, d is false. Where the clause does, φ
+// takes the place of each positive d and the clause goes, when φ is a
+// literal, when d has one use (φ moves there), or when the copies of φ for
+// the further uses have at most SMALL_COPY nodes together. Returns whether
+// it changed the formula.
+static bool settle_one_way(p_node *entry) {
+  tree *negation = entry->negative_positions->node->parent;
+  if (!negation || negation->op != TNOT) return false;
+  if (holds_always(negation)) {
+    occurrences_to_constant(entry, 1, FALSE_INDEX);
+    occurrences_to_constant(entry, -1, FALSE_INDEX);
+    return true;
+  }
+  tree *clause = negation->parent;
+  if (!clause || clause->op != TOR || !clause->operands->next || !holds_always(clause)) return false;
+  const size_t copies = entry->positive - 1;
+  const size_t limit = copies ? SMALL_COPY / copies : SIZE_MAX / 4;
+  size_t size = clause->operands->next->next ? 1 : 0;  // a disjunction of the others
+  bool literal = !size;
+  for (const formulalist *cell = clause->operands; cell && size <= limit; cell = cell->next) {
+    if (cell->formula == negation) continue;
+    size += copy_size(cell->formula, entry->index, limit);
+    literal = literal && is_literal(cell->formula);
+  }
+  if (size > limit && !(literal && size <= SMALL_COPY)) return false;
+  tree *rest = take_rest(clause, negation);
+  const std::vector<tree *> uses = occurrences(entry, 1);
+  for (size_t i = 0; i < uses.size(); i++)
+    put_in_place(uses[i], i + 1 < uses.size() ? copy_tree(rest, 1) : rest);
+  return true;
+}
+
+// A literal over a proposition as a signed symbol (-x for ¬x), or 0.
+static int64_t signed_literal(const tree *t) {
+  if (t->op == PROPOSITION) return t->index;
+  if (t->op == TNOT && t->first->op == PROPOSITION) return -int64_t{t->first->index};
+  return 0;
+}
+
+// The other operand of a disjunction of two that holds at every moment, one
+// of them `occurrence`; null for any other parent.
+static tree *other_in_clause(const tree *occurrence) {
+  const tree *clause = occurrence->parent;
+  if (!clause || clause->op != TOR || !holds_always(clause)) return nullptr;
+  const formulalist *cell = clause->operands;
+  if (!cell || !cell->next || cell->next->next) return nullptr;
+  return cell->formula == occurrence ? cell->next->formula : cell->formula;
+}
+
+// The operands of the disjunction but one.
+static std::vector<const tree *> others_in(const tree *clause, const tree *occurrence) {
+  std::vector<const tree *> rest;
+  for (const formulalist *cell = clause->operands; cell; cell = cell->next)
+    if (cell->formula != occurrence) rest.push_back(cell->formula);
+  return rest;
+}
+
+static bool negation_of(const tree *a, const tree *b);
+
+// Whether the formulas of `others` are the negations of the operands of
+// `list`, one for one, in any order. Small lists only: they are matched
+// pairwise.
+static bool negated_operands(const formulalist *list, std::vector<const tree *> others) {
+  for (; list; list = list->next) {
+    auto match = std::find_if(others.begin(), others.end(),
+                              [&](const tree *b) { return negation_of(list->formula, b); });
+    if (match == others.end()) return false;
+    others.erase(match);
+  }
+  return others.empty();
+}
+
+// Whether `b` is the negation normal form of ¬a, as simplification leaves
+// both: complementary literals, a conjunction against a disjunction of the
+// negations of its operands, next against next, always against sometime.
+static bool negation_of(const tree *a, const tree *b) {
+  if (const int64_t literal = signed_literal(a)) return signed_literal(b) == -literal;
+  switch (a->op) {
+    case TAND:
+      return b->op == TOR && negated_operands(a->operands, others_in(b, nullptr));
+    case TOR:
+      return b->op == TAND && negated_operands(a->operands, others_in(b, nullptr));
+    case TNEXT: return b->op == TNEXT && negation_of(a->first, b->first);
+    case TALWAYS: return b->op == TSOMETIME && negation_of(a->first, b->first);
+    case TSOMETIME: return b->op == TALWAYS && negation_of(a->first, b->first);
+    default: return false;
+  }
+}
+
+// Whether the disjunction `rest` (the operands of a clause but one) is the
+// negation of φ.
+static bool negates(const tree *phi, const std::vector<const tree *> &rest) {
+  if (rest.size() == 1) return negation_of(phi, rest[0]);
+  return phi->op == TAND && negated_operands(phi->operands, rest);
+}
+
+// An unregistered copy of the disjunction of the formulas: the one formula,
+// or a new disjunction, of the given polarity.
+static tree *copy_disjunction(const std::vector<const tree *> &rest, int polarity) {
+  if (rest.size() == 1) return copy_tree(const_cast<tree *>(rest[0]), 0);
+  formulalist *list = nullptr;
+  for (const tree *t : rest) list = new_cell(copy_tree(const_cast<tree *>(t), 0), list);
+  sort_formulalist(&list);
+  return finish_node(at_polarity(create_tree(TOR, nullptr, nullptr, list), polarity));
+}
+
+// The nodes of the formulas together, each counted up to `limit` + 1.
+static size_t copy_size(const std::vector<const tree *> &formulas, uint32_t symbol, size_t limit) {
+  size_t size = formulas.size() > 1;
+  for (const tree *t : formulas) size += copy_size(t, symbol, limit);
+  return size;
+}
+
+// The two clauses □(¬d ∨ φ) and □(d ∨ ψ) go, and φ takes the place of each
+// d and ψ that of each ¬d.
+static void substitute(p_node *entry, tree *implies, tree *implied, tree *same, tree *opposite) {
+  for (tree *clause : {implies, implied}) {
+    become_constant(clause, TRUE_INDEX);
+    rewritten(clause);
+  }
+  for (tree *place : occurrences(entry, 1)) put_in_place(place, copy_tree(same, 1));
+  for (tree *place : occurrences(entry, -1)) put_in_place(place, copy_tree(opposite, 1));
+  release_tree(same);
+  release_tree(opposite);
+}
+
+// Simplification rewrites a subformula only into an equal one, and the
+// rest of the pipeline keeps the definition □(d ↔ φ) holding at every
+// moment as two clauses □(¬d ∨ φ) and □(d ∨ ψ), ψ equal to ¬φ (prenex may
+// gather them with other conjuncts under one always). Where d occurs only
+// once in each polarity, each time in a clause that holds at every moment,
+// those are the definition's clauses and d is used nowhere else: d may
+// take the values of φ whatever the rest says, and the two clauses go.
+static bool only_in_definition(const std::vector<tree *> &positive, const std::vector<tree *> &negative) {
+  if (positive.size() != 1 || negative.size() != 1) return false;
+  tree *clauses[] = {negative[0]->parent, positive[0]->parent};
+  if (clauses[0] == clauses[1]) return false;
+  for (const tree *clause : clauses)
+    if (!clause || clause->op != TOR || !holds_always(clause)) return false;
+  for (tree *clause : clauses) {
+    become_constant(clause, TRUE_INDEX);
+    rewritten(clause);
+  }
+  return true;
+}
+
+// A double implication □(d ↔ φ) that simplification has reduced: where d
+// or ¬d holds at every moment, d is that constant. Where □(¬d ∨ φ) and
+// □(d ∨ ψ) hold with ψ the negation of φ, so that d and φ agree at every
+// moment, φ takes the place of d and ψ that of ¬d and the two clauses go,
+// when φ is a literal, or when the copies this takes beyond one of each
+// have at most SMALL_COPY nodes together. Where d is used nowhere else,
+// the definition goes. Looks at each occurrence of d a few times; returns
+// whether it changed the formula.
+static bool settle_both_ways(p_node *entry) {
+  const std::vector<tree *> positive = occurrences(entry, 1);
+  const std::vector<tree *> negative = occurrences(entry, -1);
+  for (const tree *use : negative)
+    if (!use || use->op != TNOT) return false;
+  for (int polarity : {1, -1})
+    for (const tree *use : polarity > 0 ? positive : negative)
+      if (holds_always(use)) {
+        const uint32_t value = polarity > 0 ? TRUE_INDEX : FALSE_INDEX;
+        occurrences_to_constant(entry, 1, value);
+        occurrences_to_constant(entry, -1, value);
+        return true;
+      }
+  if (only_in_definition(positive, negative)) return true;
+  // The clauses ¬d ∨ φ: those whose φ is a literal, by it, and the first
+  // whose φ is small.
+  const int64_t symbol = entry->index;
+  std::unordered_map<int64_t, tree *> by_literal;
+  tree *small = nullptr;
+  for (tree *use : negative) {
+    const tree *other = other_in_clause(use);
+    if (!other || copy_size(other, entry->index, SMALL_COPY) > SMALL_COPY) continue;
+    const int64_t literal = signed_literal(other);
+    if (literal && literal != -symbol) by_literal.emplace(literal, use);
+    if (!literal && !small) small = use;
+  }
+  const size_t further_positive = positive.size() > 2 ? positive.size() - 2 : 0;
+  const size_t further_negative = negative.size() > 2 ? negative.size() - 2 : 0;
+  // A clause d ∨ ψ whose ψ is the negation of one of those φ.
+  for (tree *use : positive) {
+    const tree *clause = use->parent;
+    if (!clause || clause->op != TOR || !holds_always(clause)) continue;
+    const std::vector<const tree *> rest = others_in(clause, use);
+    const int64_t literal = rest.size() == 1 ? signed_literal(rest[0]) : 0;
+    auto match = literal ? by_literal.find(-literal) : by_literal.end();
+    tree *negation = match != by_literal.end() ? match->second : nullptr;
+    if (!negation && small && negates(other_in_clause(small), rest)) {
+      const size_t copies = further_positive * copy_size(other_in_clause(small), symbol, SMALL_COPY) +
+                            further_negative * copy_size(rest, entry->index, SMALL_COPY);
+      if (copies <= SMALL_COPY) negation = small;
+    }
+    if (!negation) continue;
+    tree *implies = negation->parent;
+    substitute(entry, implies, use->parent, copy_tree(other_in_clause(negation), 0),
+               copy_disjunction(rest, clause->polarity));
+    return true;
+  }
+  return false;
+}
+
+// Every list sorted again and every hash recomputed, operands first, in one
+// walk: substitutions changed the hashes above them.
+static void reorder_and_rehash(tree *formula) {
+  std::vector<std::pair<tree *, bool>> pending{{formula, false}};
+  while (!pending.empty()) {
+    auto [node, expanded] = pending.back();
+    if (!expanded) {
+      pending.back().second = true;
+      for (tree *part : {node->first, node->second})
+        if (part) pending.push_back({part, false});
+      for (formulalist *cell = node->operands; cell; cell = cell->next) pending.push_back({cell->formula, false});
+      continue;
+    }
+    pending.pop_back();
+    if (node->op == CONSTANT || node->op == PROPOSITION) continue;
+    if (node->operands) sort_formulalist(&node->operands);
+    finish_node(node);
+  }
+}
+
+bool settle_definitions() {
+  bool changed = false;
+  for (const made_definition &definition : made) {
+    p_node *entry = find_prop(definition.symbol);
+    if (!entry || (!entry->positive && !entry->negative)) continue;
+    if (!entry->negative) {
+      occurrences_to_constant(entry, 1, TRUE_INDEX);
+      changed = true;
+    } else if (!entry->positive) {
+      occurrences_to_constant(entry, -1, FALSE_INDEX);
+      changed = true;
+    } else if (definition.kind == definition_kind::one_way) {
+      changed = (entry->negative == 1 && settle_one_way(entry)) || changed;
+    } else {
+      changed = settle_both_ways(entry) || changed;
+    }
+  }
+  if (!changed) return false;
+  numsimp++;
+  reorder_and_rehash(root);
+  forget_list_order();
+  forget_constant_cells();
+  simp_forget(root);
+  return true;
 }

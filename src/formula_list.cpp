@@ -531,6 +531,7 @@ void reset_run() {
   st_Delete();
   clean_ren_hash();
   forget_rounds();
+  forget_definitions();
   reset_globals();
 }
 

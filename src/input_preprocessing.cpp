@@ -84,6 +84,14 @@ static void normal_forms(bool simplifying) {
   }
 }
 
+// Definitions that simplification left without use or cheaper to copy go;
+// the constants they leave are propagated.
+static void settled_definitions() {
+  if (!defining || !settle_definitions()) return;
+  print_out("DEFINITIONS");
+  propagation_sweep();
+}
+
 // ---------------------------------------------------------------- rounds
 
 // Cycles of constant propagation (and simplification) while the count of
@@ -100,6 +108,7 @@ static bool simplification_cycles() {
       if (first_cycle) normal_forms(true);
       simplification();
       propagation_sweep();
+      settled_definitions();
       first_cycle = false;
     }
     if (numsimp <= baseline) return !first_cycle;

@@ -78,21 +78,23 @@ static void positions_to_constant(p_node *symbol, position *list, uint32_t const
   }
 }
 
+void occurrences_to_constant(p_node *symbol, int polarity, uint32_t constant) {
+  position *&front = polarity > 0 ? symbol->positive_positions : symbol->negative_positions;
+  position *list = front;
+  front = nullptr;
+  positions_to_constant(symbol, list, constant);
+  if (list) (polarity > 0 ? symbol->positive : symbol->negative) = 0;
+}
+
 // Only a proposition whose counts changed since the last pass can have
 // become pure.
 void do_ple() {
   for (uint32_t index : take_count_changes()) {
     p_node *symbol = find_prop(index);
     if (symbol->positive && !symbol->negative) {
-      position *list = symbol->positive_positions;
-      symbol->positive_positions = nullptr;
-      positions_to_constant(symbol, list, TRUE_INDEX);
-      if (list) symbol->positive = 0;
+      occurrences_to_constant(symbol, 1, TRUE_INDEX);
     } else if (!symbol->positive && symbol->negative) {
-      position *list = symbol->negative_positions;
-      symbol->negative_positions = nullptr;
-      positions_to_constant(symbol, list, FALSE_INDEX);
-      if (list) symbol->negative = 0;
+      occurrences_to_constant(symbol, -1, FALSE_INDEX);
     }
   }
 }

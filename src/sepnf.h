@@ -933,6 +933,9 @@ void do_falsity_propagation(tree *occurrence, tree *parent);
 // One sweep of each constant, going on from what the last sweep knew.
 void sweep_constants();
 void do_ple();
+// Every occurrence of the proposition in that polarity (1 or -1) becomes the
+// constant, as pure-literal elimination rewrites them.
+void occurrences_to_constant(p_node *symbol, int polarity, uint32_t constant);
 tree *get_prenex(tree *node);
 // A prenex pass over the whole formula, whose constants are those the
 // symbol table holds.
@@ -1043,6 +1046,13 @@ tree *define_positive(tree *formula, int polarity);
 // The formula in conjunction with the definitions waiting, each first
 // brought into form by `settle` when one is given.
 tree *conjoin_definitions(tree *formula, tree *(*settle)(tree *));
+// After simplification: each defined proposition used in one polarity only
+// becomes the constant that makes its uses true, and one whose definition
+// became false, a literal or a formula cheaper to copy than to define is
+// replaced by it, its definition gone. Returns whether the formula changed.
+bool settle_definitions();
+// The run's definitions are forgotten: the next run makes its own.
+void forget_definitions();
 
 // ---------------------------------------------------------------- finite traces
 // Under "-finite": the formula over finite traces as a formula over infinite

@@ -3,6 +3,8 @@
 // clause set is decided by the model checker of clause sets (clause_sets.h).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,57 @@ TEST(Define, ClauseSets) {
     run.args.insert(run.args.end(), {"-define", "-o", "@out"});
     SCOPED_TRACE(c.args[c.args.size() > 2 && c.args[0] == "-syntax" ? 3 : 1]);
     expect_run(run_cli(run), {.out = c.out, .err = "", .status = 0, .file = c.file});
+  }
+}
+
+// The fresh names of a clause set numbered again in order of first
+// appearance: a definition that went leaves its number unused.
+std::string renumbered(const std::string &text) {
+  static const std::regex fresh("nnv[0-9]+");
+  std::map<std::string, size_t> numbers;
+  std::string out;
+  auto from = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), fresh), end; it != end; ++it) {
+    out.append(from, text.cbegin() + it->position());
+    const size_t number = numbers.emplace(it->str(), numbers.size()).first->second;
+    out += "nnv" + std::to_string(number);
+    from = text.cbegin() + it->position() + it->length();
+  }
+  return out.append(from, text.cend());
+}
+
+// With -simp, a definition that simplification leaves unused, false, a
+// literal or a small formula goes, and what simplification folds gives the
+// clause set it gives without -define (up to the numbers of fresh names).
+TEST(Define, WhatSimplificationFoldsIsNotDefined) {
+  const char *const formulas[] = {
+      // the negated until's right operand becomes false
+      "!(a U !(X X (c & d & e & f & g & h) & (b & !b)))",
+      // ... a literal
+      "!(a U ((b & !b & X X (c & d & e & f & g & h)) | c))",
+      // ... a small formula, copied once
+      "!(a U ((b & !b & X X (c & d & e & f & g & h)) | (c & d)))",
+      // ... with one use left: it moves there
+      "!((x & !x) U (X X (c & d & e & f & g & h) | y))",
+      // the definition's use is folded away
+      "q | (b & !b & !(a U X X (c & d & e & f & g & h)))",
+      // a double implication's operand becomes a literal, false, or a small
+      // formula whose negation simplification writes out
+      "p <-> ((q & !q & (r U (s <-> t)) & X X X v) | u)",
+      "p <-> ((q & !q & (r U (s <-> t)) & X X X v) | !u)",
+      "p <-> (q & !q & (r U (s <-> t)) & X X X v)",
+      "G(p <-> ((q & !q & (r U (s <-> t)) & X X X v) | (u & X w & F z)))",
+      "(p & !p) <-> (q U r)",
+  };
+  for (const char *formula : formulas) {
+    SCOPED_TRACE(formula);
+    CliRun run{{"-syntax", "common", "-simp", "-f", formula, "-o", "@out"}, "", ""};
+    const CliResult without = run_cli(run);
+    run.args.push_back("-define");
+    const CliResult with = run_cli(run);
+    ASSERT_EQ(without.status, 0);
+    ASSERT_EQ(with.status, 0);
+    EXPECT_EQ(renumbered(with.file), renumbered(without.file));
   }
 }
 
