@@ -90,22 +90,20 @@ static const tree *disjunction_of(const tree *t) {
   return t && t->op == TOR ? t : nullptr;
 }
 
-// Whether the formula is a clause with a literal that is always true.
-static int is_true_clause(const tree *t) {
+// The value of a clause, found in one walk of its literals: 1 where a
+// literal is always true, 0 where it has literals and every one is always
+// false, -1 for any other clause and any formula that is no clause.
+static int clause_value(const tree *t) {
   const tree *disjunction = disjunction_of(t);
-  if (!disjunction) return 0;
-  for (const formulalist *cell = disjunction->operands; cell; cell = cell->next)
-    if (cell->formula && literal_value(cell->formula) == 1) return 1;
-  return 0;
-}
-
-// Whether the clause has literals and every one is always false.
-static bool is_false_clause(const tree *t) {
-  const tree *disjunction = disjunction_of(t);
-  if (!disjunction || !disjunction->operands) return false;
-  for (const formulalist *cell = disjunction->operands; cell; cell = cell->next)
-    if (cell->formula && literal_value(cell->formula) != 0) return false;
-  return true;
+  if (!disjunction || !disjunction->operands) return -1;
+  int value = 0;
+  for (const formulalist *cell = disjunction->operands; cell; cell = cell->next) {
+    if (!cell->formula) continue;
+    const int literal = literal_value(cell->formula);
+    if (literal == 1) return 1;
+    if (literal != 0) value = -1;
+  }
+  return value;
 }
 
 // The clause set goes through a buffer of its own, which the writer fills
@@ -202,6 +200,7 @@ void put_false_clause(text_buffer *out) {
 }
 
 int put_formula(text_buffer *out, const tree *t);
+void put_valued_formula(text_buffer *out, const tree *t, int value);
 
 // Operands separated by commas; a skipped clause or false literal writes
 // neither its text nor a separator.
@@ -209,24 +208,38 @@ void put_operand_list(text_buffer *out, const formulalist *operands, bool litera
   int written = 0;
   for (; operands; operands = operands->next) {
     const tree *operand = operands->formula;
-    if (!operand || is_true_clause(operand)) continue;
+    if (!operand) continue;
+    const int value = clause_value(operand);
+    if (value == 1) continue;
     if (literals && literal_value(operand) == 0) continue;
     if (written) put_char(out, ',');
-    put_formula(out, operand);
+    put_valued_formula(out, operand, value);
     written = 1;
   }
 }
 
 int put_formula(text_buffer *out, const tree *t) {
   if (!t) return 1;
-  if (is_true_clause(t)) return 0;
-  if (is_false_clause(t)) {
+  const int value = clause_value(t);
+  if (value == 1) return 0;
+  put_valued_formula(out, t, value);
+  return 1;
+}
+
+// The formula, not a clause that is always true, whose clause_value is
+// `value`.
+void put_valued_formula(text_buffer *out, const tree *t, int value) {
+  if (value == 0) {
     put_false_clause(out);
   } else if (t->op == CONSTANT || t->op == PROPOSITION) {
     put_symbol(out, t);
   } else if (written_in_clauses(t->op) && arity_of(t->op) == UNARY) {
     put_opening(out, t->op);
-    put_formula(out, t->first);
+    // The disjunction of an always clause has the clause's value.
+    if (t->first && t->first == disjunction_of(t))
+      put_valued_formula(out, t->first, value);
+    else
+      put_formula(out, t->first);
     put_char(out, ')');
   } else {
     put_op_name(out, t->op);
@@ -234,7 +247,6 @@ int put_formula(text_buffer *out, const tree *t) {
     put_operand_list(out, t->operands, t->op == TOR);
     put_bytes(out, "])", 2);
   }
-  return 1;
 }
 
 // A literal word of the compact clause set, as put_formula writes the tree
@@ -264,7 +276,7 @@ int word_value(uint32_t word) {
 bool is_true_record(const uint32_t *end) {
   uint32_t header = *end;
   uint32_t content = header >> CLAUSE_KIND_BITS;
-  if (header & CLAUSE_TREE) return is_true_clause(compact_set.trees[content]);
+  if (header & CLAUSE_TREE) return clause_value(compact_set.trees[content]) == 1;
   for (const uint32_t *literal = end - content; literal < end; literal++)
     if (word_value(*literal) == 1) return true;
   return false;
