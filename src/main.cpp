@@ -100,13 +100,17 @@ void take_output_pattern(run_setup *setup, const char *value) {
   setup->list.pattern = value;
 }
 
+// Chooses the file as `out`, checked at once; 0, or 1 after the message.
+int open_output(output_file *out, const char *name) {
+  int error = choose_output_file(out, name);
+  if (!error) return 0;
+  printf("\n Unable to open output file: %s: %s\n", name, strerror(error));
+  return 1;
+}
+
 void take_output_file(run_setup *setup, const char *value) {
   if (setup->lists) return take_output_pattern(setup, value);
-  int error = choose_output_file(&setup->output, value);
-  if (error) {
-    printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
-    exit(1);
-  }
+  if (open_output(&setup->output, value)) exit(1);
 }
 
 // The map of names, checked at once as the clause set's file is; with a
@@ -117,11 +121,7 @@ void take_map_file(run_setup *setup, const char *value) {
     setup->list.map_pattern = value;
     return;
   }
-  int error = choose_output_file(&setup->map, value);
-  if (error) {
-    printf("\n Unable to open output file: %s: %s\n", value, strerror(error));
-    exit(1);
-  }
+  if (open_output(&setup->map, value)) exit(1);
 }
 
 void take_formula_text(run_setup *setup, const char *value) {
@@ -447,20 +447,10 @@ int translate_list_formula(const char *text, size_t length, const char *output, 
   setup.formula_length = length;
   int status = 0;
   if (output) {
-    int error = choose_output_file(&setup.output, output);
-    if (error) {
-      printf("\n Unable to open output file: %s: %s\n", output, strerror(error));
-      status = 1;
-    }
+    status = open_output(&setup.output, output);
     setup.output.ends_line = true;  // only standard output takes it
   }
-  if (map && status == 0) {
-    int error = choose_output_file(&setup.map, map);
-    if (error) {
-      printf("\n Unable to open output file: %s: %s\n", map, strerror(error));
-      status = 1;
-    }
-  }
+  if (map && status == 0) status = open_output(&setup.map, map);
   if (status == 0) status = translate_one();
   close_output_file(&setup.output);
   close_output_file(&setup.map);
