@@ -85,17 +85,24 @@ constexpr bool column_holds(const char *operator_facts::*column, char c) {
   return false;
 }
 
+// Whether a spelling is a word, in the form of a name (letters, digits and
+// `_`, not a digit first), rather than a mark.
+constexpr bool is_word(std::string_view spelling) {
+  if (spelling.empty() || (spelling[0] >= '0' && spelling[0] <= '9')) return false;
+  for (char c : spelling)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  return true;
+}
+
 // The longest spelling in the column that is not a word; a scanner's rule
 // for marks reads as many characters at most.
 constexpr size_t longest_mark(const char *operator_facts::*column) {
   size_t longest = 0;
   for (const operator_facts &row : operator_table) {
     const char *at = row.*column;
-    for (std::string_view spelling = next_spelling(at); !spelling.empty(); spelling = next_spelling(at)) {
-      const char first = spelling[0];
-      const bool word = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_';
-      if (!word && spelling.size() > longest) longest = spelling.size();
-    }
+    for (std::string_view spelling = next_spelling(at); !spelling.empty(); spelling = next_spelling(at))
+      if (!is_word(spelling) && spelling.size() > longest) longest = spelling.size();
   }
   return longest;
 }

@@ -2,7 +2,6 @@
 // counting line ends, reporting unexpected characters, and building trees
 // (operator nodes, and and/or chains that become one n-ary node each).
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -43,13 +42,6 @@ void report_unexpected_character(const char *text, size_t length) {
 }
 
 // ---------------------------------------------------------------- spellings
-
-static bool is_word(const std::string &spelling) {
-  if (isdigit(static_cast<unsigned char>(spelling[0]))) return false;
-  for (char c : spelling)
-    if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  return true;
-}
 
 static void add_spelling(spellings *table, const token_spelling &spelling) {
   const size_t length = spelling.text.size();
