@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -156,9 +157,8 @@ constexpr size_t INDEXED_LENGTH = 16;
 //
 // An operand rewritten into a formula other than a constant (true → ○x into
 // ○x) finds its new place by key in a search tree of the operands at their
-// places, built the first time one is needed. Its place is then that of a
-// stable sort only when no other operand has the same key; where one has,
-// the list is sorted whole.
+// places, built the first time one is needed. Among operands with its key
+// it goes where it stood, as in a stable sort (see stable_place).
 //
 // For the simplification, the list's hash is kept as well, once asked for:
 // a tree over the operands' places at that time, each node holding the hash
@@ -179,9 +179,11 @@ struct list_index {
   tree *moved = nullptr;
   std::unordered_set<tree *> rekeyed;
   bool keyed = false;  // by_key and key_of hold every operand at its place
-  // Each operand's place in by_key, so that it leaves in constant time
-  // however many operands share its key.
-  using keyed_places = std::multimap<uint64_t, const tree *>;
+  // Operands at their places by key and, among equal keys, by a label that
+  // grows along the list (see insert_keyed), so that which of two comes
+  // first is known at once however many share their key. Each operand's
+  // place in by_key is kept, so that it leaves in constant time.
+  using keyed_places = std::map<std::pair<uint64_t, uint64_t>, const tree *>;
   keyed_places by_key;
   std::unordered_map<const tree *, keyed_places::iterator> key_of;
   // By constant, the operand where place_moved_operand's last search for a
@@ -315,8 +317,56 @@ static void keep_order_of(tree *owner) {
 
 // ---- keys of operands at their places
 
+// Labels start in the middle of their range and LABEL_GAP apart, so that
+// operands go in before the first and after the last of a key many times,
+// and between two neighbours 32 times, before the key's labels are spread
+// out again.
+constexpr uint64_t FIRST_LABEL = uint64_t(1) << 62;
+constexpr uint64_t LABEL_GAP = uint64_t(1) << 32;
+
+static void spread_labels(list_index &index, uint64_t key) {
+  auto at = index.by_key.lower_bound({key, 0});
+  std::vector<const tree *> operands;
+  while (at != index.by_key.end() && at->first.first == key) {
+    operands.push_back(at->second);
+    at = index.by_key.erase(at);
+  }
+  uint64_t label = FIRST_LABEL;
+  for (const tree *operand : operands) {
+    index.key_of[operand] = index.by_key.emplace_hint(at, std::make_pair(key, label), operand);
+    label += LABEL_GAP;
+  }
+}
+
+// Puts `operand`, of key `key`, in by_key just before `at`, with a label
+// between those of its neighbours of the same key.
+static void insert_keyed(list_index &index, list_index::keyed_places::iterator at, uint64_t key,
+                         const tree *operand) {
+  for (;;) {
+    const bool after_one = at != index.by_key.begin() && std::prev(at)->first.first == key;
+    const bool before_one = at != index.by_key.end() && at->first.first == key;
+    const uint64_t low = after_one ? std::prev(at)->first.second : 0;
+    const uint64_t high = before_one ? at->first.second : UINT64_MAX;
+    uint64_t label = 0;
+    if (!after_one && !before_one) label = FIRST_LABEL;
+    else if (!before_one && high - low > LABEL_GAP) label = low + LABEL_GAP;
+    else if (!after_one && high - low > LABEL_GAP) label = high - LABEL_GAP;
+    else if (high - low > 1) label = low + (high - low) / 2;
+    if (label) {
+      index.key_of[operand] = index.by_key.emplace_hint(at, std::make_pair(key, label), operand);
+      return;
+    }
+    const tree *next = before_one ? at->second : nullptr;
+    const tree *previous = after_one ? std::prev(at)->second : nullptr;
+    spread_labels(index, key);
+    at = next ? index.key_of[next] : std::next(index.key_of[previous]);
+  }
+}
+
+// The operand goes after every other of its key.
 static void add_key(list_index &index, const tree *operand) {
-  index.key_of[operand] = index.by_key.emplace(order_key(operand), operand);
+  const uint64_t key = order_key(operand);
+  insert_keyed(index, index.by_key.upper_bound({key, UINT64_MAX}), key, operand);
 }
 
 static void drop_key(list_index &index, const tree *operand) {
@@ -351,7 +401,9 @@ void rewritten(tree *node) {
   if (node->op != CONSTANT) {
     index->rekeyed.insert(node);
     drop_key(*index, node);
-  } else if (!index->moved && !index->rekeyed.count(node)) {
+  } else if (!index->moved) {
+    // Rekeyed and not yet placed, it still stands where its first key put it.
+    index->rekeyed.erase(node);
     index->moved = node;
     drop_key(*index, node);
   } else {
@@ -434,35 +486,96 @@ static bool place_moved(tree *owner, list_index &index) {
   return true;
 }
 
-// Whether every rekeyed operand is in the list at its indexed place, with a
-// key that no other operand has.
-static bool rekeyed_placeable(tree *owner, const list_index &index) {
-  std::unordered_set<uint64_t> keys;
-  for (const tree *operand : index.rekeyed) {
-    formulalist *previous = nullptr;
-    if (!indexed_cell(owner, index, operand, &previous)) return false;
-    const uint64_t key = order_key(operand);
-    if (index.by_key.find(key) != index.by_key.end() || !keys.insert(key).second) return false;
+// A rekeyed operand with where it stood: after the operand at its place
+// `anchor` (null at the front), as the `rank`th of the operands not at their
+// places that follow it there.
+struct rekeyed_operand {
+  tree *operand;
+  uint64_t key;
+  const tree *anchor;
+  size_t rank;
+};
+
+// Finds the anchor and rank of every rekeyed operand, walking back from each
+// to the nearest operand at its place or one already passed. False when the
+// list is not where the index says.
+static bool find_anchors(tree *owner, const list_index &index, std::vector<rekeyed_operand> &found) {
+  std::unordered_map<const tree *, std::pair<const tree *, size_t>> known;
+  std::vector<const tree *> path;
+  for (tree *operand : index.rekeyed) {
+    if (known.count(operand)) continue;  // passed on the walk from a later one
+    const tree *at = operand;
+    path.clear();
+    const tree *anchor = nullptr;
+    size_t rank = 0;
+    for (;;) {
+      formulalist *previous = nullptr;
+      if (!indexed_cell(owner, index, at, &previous)) return false;
+      path.push_back(at);
+      if (!previous) break;
+      at = previous->formula;
+      if (index.key_of.count(at)) {
+        anchor = at;
+        break;
+      }
+      auto seen = known.find(at);
+      if (seen != known.end()) {
+        std::tie(anchor, rank) = seen->second;
+        rank++;
+        break;
+      }
+    }
+    // The path runs from `operand` back to the first operand after the anchor.
+    for (size_t i = path.size(); i-- > 0; rank++) known[path[i]] = {anchor, rank};
+  }
+  for (tree *operand : index.rekeyed) {
+    const auto &[anchor, rank] = known[operand];
+    found.push_back({operand, order_key(operand), anchor, rank});
   }
   return true;
 }
 
-// Puts each rekeyed operand after the operands with smaller keys. The list's
-// hash is taken anew when next asked for, as after a sort.
+// Orders the rekeyed operands as a stable sort of the list would: by key,
+// and where keys are equal by where they stood.
+static void order_rekeyed(const list_index &index, std::vector<rekeyed_operand> &rekeyed) {
+  auto old_order = [&index](const rekeyed_operand &r) {
+    if (!r.anchor) return std::make_tuple(r.key, false, std::make_pair(uint64_t(0), uint64_t(0)), r.rank);
+    return std::make_tuple(r.key, true, index.key_of.at(r.anchor)->first, r.rank);
+  };
+  std::sort(rekeyed.begin(), rekeyed.end(),
+            [&](const rekeyed_operand &a, const rekeyed_operand &b) { return old_order(a) < old_order(b); });
+}
+
+// Where in by_key a stable sort puts `r`, given the rekeyed operand placed
+// just before it (`last`, null if none has its key). Operands of r's key at
+// their places come before it when they stood before it: all of them when
+// its anchor's key is greater, those up to its anchor when the anchor has
+// its key, none when the anchor's key is smaller.
+static list_index::keyed_places::iterator stable_place(list_index &index, const rekeyed_operand &r,
+                                                       const rekeyed_operand *last) {
+  const uint64_t anchor_key = r.anchor ? order_key(r.anchor) : 0;
+  if (r.anchor && anchor_key > r.key) return index.by_key.upper_bound({r.key, UINT64_MAX});
+  if (r.anchor && anchor_key == r.key && !(last && last->anchor == r.anchor))
+    return std::next(index.key_of[r.anchor]);
+  return last ? std::next(index.key_of[last->operand]) : index.by_key.lower_bound({r.key, 0});
+}
+
+// Puts each rekeyed operand where a stable sort of the list would. The
+// list's hash is taken anew when next asked for, as after a sort.
 static bool place_rekeyed(tree *owner, list_index &index) {
   if (index.rekeyed.empty()) return true;
   build_keys(owner, index);
-  if (!rekeyed_placeable(owner, index)) return false;
-  for (tree *operand : index.rekeyed) {
-    const uint64_t key = order_key(operand);
-    auto after = index.by_key.lower_bound(key);
+  std::vector<rekeyed_operand> rekeyed;
+  if (!find_anchors(owner, index, rekeyed)) return false;
+  order_rekeyed(index, rekeyed);
+  for (size_t i = 0; i < rekeyed.size(); i++) {
+    const rekeyed_operand &r = rekeyed[i];
+    const rekeyed_operand *last = i && rekeyed[i - 1].key == r.key ? &rekeyed[i - 1] : nullptr;
+    auto at = stable_place(index, r, last);
     formulalist *previous = nullptr;
-    if (after != index.by_key.begin()) {
-      const tree *before = std::prev(after)->second;
-      previous = link_to(owner, index.before[before]);
-    }
-    if (previous != index.before[operand]) move_cell(owner, index, operand, previous);
-    index.key_of[operand] = index.by_key.emplace_hint(after, key, operand);
+    if (at != index.by_key.begin()) previous = link_to(owner, index.before[std::prev(at)->second]);
+    if (previous != index.before[r.operand]) move_cell(owner, index, r.operand, previous);
+    insert_keyed(index, at, r.key, r.operand);
   }
   index.rekeyed.clear();
   index.hashed = false;

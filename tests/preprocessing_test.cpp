@@ -4,7 +4,9 @@
 // for every leaf and for no freed node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,15 @@ std::vector<RoundCase> round_cases() {
          return kinds[i % 6];
        }) + " & " + untouched(16)},
       {"operand rewritten into a duplicate", "(z1 & true) & z1 & (true -> O z2) & " + untouched(16)},
+      // Several rewritten into one formula that operands at their places
+      // already are, before, between and after them: a stable sort keeps
+      // them in the order they stood.
+      {"operands rewritten into duplicates", "(true -> O z1) & O z1 & (O z1 | false) & O z1 & (true -> O z1) & " +
+                                                 untouched(16) + " & (false W O z1) & O z1 & (true -> O z1)"},
+      // Rewritten into another formula, then into a constant before the list
+      // is sorted again.
+      {"operand rewritten, then true", "(true -> (z3 U true)) & (true -> [](x | true)) & (true -> O z4) & " +
+                                           untouched(16)},
       // ○□a appears only once the operand is simplified, after the rule of ○
       // was looked at: the node must not be marked settled.
       {"rule that applies once its operand is simplified",
@@ -395,6 +406,43 @@ TEST_F(Propagation, RoundsThatRememberListOrderMatchRoundsThatStartAfresh) {
       EXPECT_EQ(remembered.hashes, fresh.hashes) << name;
       EXPECT_GT(remembered.steps, 0u) << name;
     }
+  }
+}
+
+// A long list keeps its order from one sort to the next, and each sort
+// leaves it as a stable sort of it would: operands rewritten into other
+// keys, many of them one key (as where structural hashes collide), one or
+// more into constants, some rewritten twice, between two sorts.
+TEST_F(Propagation, KeptListOrderIsThatOfAStableSort) {
+  std::mt19937 random(36);
+  auto below = [&random](uint32_t n) { return uint32_t(random() % n); };
+  for (int trial = 0; trial < 300; trial++) {
+    reset_run_state();
+    linearised(joined(40, "&", [](int i) { return "O " + numbered("a", i); }));
+    std::vector<tree *> operands;
+    for (formulalist *cell = root->operands; cell; cell = cell->next) operands.push_back(cell->formula);
+    for (tree *operand : operands) operand->index = below(6);
+    sort_operands(root);
+    for (int sort = 0; sort < 6; sort++) {
+      const uint32_t changes = 1 + below(trial % 3 ? 4 : 12);
+      for (uint32_t change = 0; change < changes; change++) {
+        tree *operand = operands[below(uint32_t(operands.size()))];
+        if (operand->op == CONSTANT) continue;
+        if (below(8) == 0) become_constant(operand, below(2) ? TRUE_INDEX : FALSE_INDEX);
+        else operand->index = below(6);
+        rewritten(operand);
+      }
+      std::vector<tree *> expected;
+      for (formulalist *cell = root->operands; cell; cell = cell->next) expected.push_back(cell->formula);
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const tree *a, const tree *b) { return order_key(a) < order_key(b); });
+      sort_operands(root);
+      std::vector<tree *> sorted;
+      for (formulalist *cell = root->operands; cell; cell = cell->next) sorted.push_back(cell->formula);
+      ASSERT_EQ(sorted, expected) << "trial " << trial << ", sort " << sort;
+    }
+    release_tree(root);
+    root = nullptr;
   }
 }
 
