@@ -590,6 +590,15 @@ std::string responses_finite(long n) {
 }
 std::string weak_next_imply(long n) { return under_prefix(n, "wnext", "->"); }
 
+// [](n0 -> O n1) & [](n1 -> O n2) & ...: names of over 31 characters, as
+// avionics requirements have them, which -relabel writes as short labels.
+std::string long_names(long n) {
+  auto name = [](long i) { return indexed("requirement_of_the_flight_control_unit_", i); };
+  std::string f;
+  for (long i = 0; i < n; i++) f += (i ? " & [](" : "[](") + name(i) + " -> O " + name(i + 1) + ")";
+  return f;
+}
+
 // [](x0 | false) & (true -> O x1) & (x2 & true) & ...: small formulas with
 // constants in one flat conjunction.
 std::string with_constants(long n) {
@@ -703,6 +712,11 @@ const std::vector<Options> kConstantOptions = {{}, {"-simp"}, {"-ple"}, {"-simp"
 const std::vector<Options> kFiniteOptions = {{"-finite"},          {"-finite", "-simp"},
                                             {"-finite", "-prenex"}, {"-finite", "-aprenex"},
                                             {"-finite", "-ple"},    {"-finite", "-define"}};
+// The map of names goes to standard output, which the runs discard.
+const std::vector<Options> kRelabelOptions = {{},
+                                              {"-relabel", "-relabel_map", "-"},
+                                              {"-relabel", "abc", "-relabel_map", "-"},
+                                              {"-relabel", "-simp", "-relabel_map", "-"}};
 const std::vector<Options> kPastOptions = {
     {}, {"-simp"}, {"-prenex"}, {"-aprenex"}, {"-ple"}, {"-strong_renaming"}};
 
@@ -759,6 +773,7 @@ const Shape kShapes[] = {
     {"finite: O(x0 & O(x1 & ...))", next_and, &kFiniteOptions},
     {"finite: wnext(x0 -> wnext(...))", weak_next_imply, &kFiniteOptions},
     {"finite: x0 U (x1 U ...)", until_right, &kFiniteOptions},
+    {"long names: [](n0 -> O n1) & [](n1 -> O n2) & ...", long_names, &kRelabelOptions},
 };
 
 // Growth per doubling of the size, from the growth over `factor` times the
