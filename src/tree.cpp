@@ -374,14 +374,45 @@ formulalist *sorted_merge_formulalist(formulalist *a, formulalist *b) {
   return head;
 }
 
-void sort_formulalist(formulalist **list) {
+static void merge_sort_formulalist(formulalist **list) {
   if (!*list || !(*list)->next) return;
   formulalist *front;
   formulalist *back;
   split_formulalist(*list, &front, &back);
-  sort_formulalist(&front);
-  sort_formulalist(&back);
+  merge_sort_formulalist(&front);
+  merge_sort_formulalist(&back);
   *list = sorted_merge_formulalist(front, back);
+}
+
+// Lists at least this long are sorted as an array.
+constexpr size_t ARRAY_SORT_LENGTH = 64;
+
+// A long list's cells lie scattered in memory, and each level of the merge
+// sort walks them all again: a million operands take a cache miss per cell
+// and level. So a long list's keys are read once into an array, sorted
+// there (by key, then by place, which is what the stable merge gives) and
+// the cells linked in that order.
+void sort_formulalist(formulalist **list) {
+  size_t length = 0;
+  for (const formulalist *cell = *list; cell && length < ARRAY_SORT_LENGTH; cell = cell->next) length++;
+  if (length < ARRAY_SORT_LENGTH) {
+    merge_sort_formulalist(list);
+    return;
+  }
+  struct keyed_cell {
+    uint64_t key;
+    size_t place;
+    formulalist *cell;
+  };
+  std::vector<keyed_cell> cells;
+  for (formulalist *cell = *list; cell; cell = cell->next)
+    cells.push_back({order_key(cell->formula), cells.size(), cell});
+  std::sort(cells.begin(), cells.end(), [](const keyed_cell &a, const keyed_cell &b) {
+    return a.key != b.key ? a.key < b.key : a.place < b.place;
+  });
+  for (size_t i = 0; i + 1 < cells.size(); i++) cells[i].cell->next = cells[i + 1].cell;
+  cells.back().cell->next = nullptr;
+  *list = cells.front().cell;
 }
 
 // An operand of the operator `op` gives up its own operand list (and its
