@@ -80,13 +80,17 @@ static void merge_modal_run(tree *node, uint32_t modal) {
   numprenex++;
 }
 
+// The operand of an until or unless that merge_binary groups by in a list
+// of `op`.
+static tree *shared_operand(const tree *t, uint32_t op) { return op == TAND ? t->second : t->first; }
+
 // (a1 U b) ∧ … ∧ (an U b) becomes (a1 ∧ … ∧ an) U b, for partners sharing
 // their right operand in a conjunction; dually a U (b1 ∨ … ∨ bn) for
 // partners sharing their left operand in a disjunction.
 static void merge_binary(tree *node, uint32_t w) {
   sort_and_rehash(node);
   const bool conjunction = node->op == TAND;
-  auto shared = [conjunction](tree *t) { return conjunction ? t->second : t->first; };
+  auto shared = [node](const tree *t) { return shared_operand(t, node->op); };
   auto merged = [conjunction](tree *t) -> tree *& { return conjunction ? t->first : t->second; };
 
   // Group the w-operands by equal shared operand; a group's leader comes
@@ -202,10 +206,6 @@ static bool is_plain_literal(const tree *t) {
   if (t->op == TNOT) t = t->first;
   return t->op == PROPOSITION || t->op == CONSTANT;
 }
-
-// The operand of an until or unless that merge_binary groups by in a list
-// of `op`.
-static tree *shared_operand(const tree *t, uint32_t op) { return op == TAND ? t->second : t->first; }
 
 // A list of literals, whose prenex form is the same list sorted.
 static bool is_literal_list(const tree *t) {
@@ -470,8 +470,7 @@ tree *get_prenex(tree *node) {
       }
       node->first = get_prenex(node->first);
       node->second = get_prenex(node->second);
-      if ((node->op == TUNTIL || node->op == TUNLESS) && node->first->op == TNEXT &&
-          node->second->op == TNEXT)
+      if (is_until_or_unless(node) && node->first->op == TNEXT && node->second->op == TNEXT)
         pull_next_out(node);
       return finish_node(node);
   }

@@ -298,15 +298,20 @@ static uint64_t record_fingerprint(renamed_formula *r) {
   return r->formula ? fingerprint(r->formula) : negation_fingerprint(description(r)->source);
 }
 
-static std::vector<renamed_formula *> *crowd_of(const ren_entry *entry, uint64_t fingerprint) {
+// The key in `crowds` of the records of the entry whose formulas have the
+// fingerprint.
+static uint64_t crowd_key(const ren_entry *entry, uint64_t fingerprint) {
   const uint64_t place = static_cast<uint64_t>(entry - renaming_table.data());
-  auto crowd = crowds.find(lookup_mix(fingerprint ^ (place * 0x9e3779b97f4a7c15ull)));
+  return lookup_mix(fingerprint ^ (place * 0x9e3779b97f4a7c15ull));
+}
+
+static std::vector<renamed_formula *> *crowd_of(const ren_entry *entry, uint64_t fingerprint) {
+  auto crowd = crowds.find(crowd_key(entry, fingerprint));
   return crowd == crowds.end() ? nullptr : &crowd->second;
 }
 
 static void join_crowd(const ren_entry *entry, renamed_formula *r) {
-  const uint64_t place = static_cast<uint64_t>(entry - renaming_table.data());
-  crowds[lookup_mix(record_fingerprint(r) ^ (place * 0x9e3779b97f4a7c15ull))].push_back(r);
+  crowds[crowd_key(entry, record_fingerprint(r))].push_back(r);
 }
 
 // An entry that takes a second record becomes crowded: its records join the
