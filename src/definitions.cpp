@@ -144,31 +144,36 @@ static std::unordered_set<const tree *> large_copying_subformulas(const tree *fo
 
 // ---------------------------------------------------------------- double implications
 
-// Both operands of a double implication occur in both polarities, so each
-// one in which a rule copies again is defined by d ↔ φ when it is larger
-// than a small copy: its copies would multiply those. Linearisation expands
-// the definition's own double implication, which writes φ once for each
-// polarity. An operand in which no rule copies is written once for each
-// polarity either way, and is left in place; so is a small one, whose
-// copies stay small (a nest of double implications is defined from
-// SMALL_COPY nodes up, so what is copied below that is of bounded size). A
-// walk in preorder, so the outermost double implication takes the first
-// proposition.
+// Both operands of a double implication occur in both polarities, so
+// linearisation writes each of them twice. That is no loss where the
+// double implication itself is written once: a definition d ↔ φ would
+// write φ twice as well. Where it stands in an operand of another double
+// implication, it is written once for each copy of that operand, and its
+// operands with it; there each operand in which a rule copies again is
+// defined by d ↔ φ when it is larger than a small copy, as its copies
+// would multiply those. Linearisation expands the definition's own double
+// implication, which writes φ once for each polarity. An operand in which
+// no rule copies is written once for each polarity either way, and is left
+// in place; so is a small one, whose copies stay small (a nest of double
+// implications is defined from SMALL_COPY nodes up, so what is copied
+// below that is of bounded size). A walk in preorder, so the outermost
+// double implication takes the first proposition.
 tree *define_iff_operands(tree *formula) {
   if (!formula) return nullptr;
   const std::unordered_set<const tree *> copying = large_copying_subformulas(formula);
   std::vector<tree *> definitions;
-  std::vector<tree *> pending{formula};
+  // Each node with whether it stands in an operand of a double implication.
+  std::vector<std::pair<tree *, bool>> pending{{formula, false}};
   std::vector<tree *> children;
   while (!pending.empty()) {
-    tree *node = pending.back();
+    auto [node, copied] = pending.back();
     pending.pop_back();
     children.clear();
     for (tree **side : {&node->first, &node->second}) {
       tree *operand = *side;
       if (!operand) continue;
       children.push_back(operand);
-      if (node->op != TIFF || !copying.count(operand)) continue;
+      if (node->op != TIFF || !copied || !copying.count(operand)) continue;
       uint32_t symbol = take_defined_symbol(operand, definition_kind::both_ways);
       *side = defined_leaf(symbol, 0);
       (*side)->parent = node;
@@ -177,7 +182,8 @@ tree *define_iff_operands(tree *formula) {
     }
     for (formulalist *cell = node->operands; cell; cell = cell->next)
       children.push_back(cell->formula);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
+    const bool below = copied || node->op == TIFF;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, below});
   }
   waiting = std::move(definitions);
   return conjoin_definitions(formula, nullptr);
@@ -299,15 +305,15 @@ static std::vector<tree *> occurrences(const p_node *entry, int polarity) {
   return found;
 }
 
-// The clause without `negation`, taken out of it: its one other operand, or
+// The clause without `literal`, taken out of it: its one other operand, or
 // a new disjunction of the others. The clause becomes true.
-static tree *take_rest(tree *clause, tree *negation) {
+static tree *take_rest(tree *clause, tree *literal) {
   formulalist **cell = &clause->operands;
-  while ((*cell)->formula != negation) cell = &(*cell)->next;
+  while ((*cell)->formula != literal) cell = &(*cell)->next;
   formulalist *gone = *cell;
   *cell = gone->next;
   free_cell(gone);
-  delete_tree(negation);
+  delete_tree(literal);
   tree *rest;
   if (clause->operands->next) {
     rest = create_tree(TOR, nullptr, nullptr, clause->operands);
@@ -323,34 +329,45 @@ static tree *take_rest(tree *clause, tree *negation) {
   return rest;
 }
 
-// A one-way definition □(¬d ∨ φ) whose ¬d is d's only negative occurrence.
-// Where ¬d holds at every moment, d is false. Where the clause does, φ
-// takes the place of each positive d and the clause goes, when φ is a
-// literal, when d has one use (φ moves there), or when the copies of φ for
-// the further uses have at most SMALL_COPY nodes together. Returns whether
-// it changed the formula.
-static bool settle_one_way(p_node *entry) {
-  tree *negation = entry->negative_positions->node->parent;
-  if (!negation || negation->op != TNOT) return false;
-  if (holds_always(negation)) {
-    occurrences_to_constant(entry, 1, FALSE_INDEX);
-    occurrences_to_constant(entry, -1, FALSE_INDEX);
+// Whether the node is a clause that holds at every moment: a disjunction of
+// at least two operands directly under an always (see holds_always).
+static bool always_clause(const tree *node) {
+  return node && node->op == TOR && node->operands && node->operands->next && holds_always(node);
+}
+
+// A one-way definition: d's only occurrence of one polarity is the literal
+// ¬d of a clause □(¬d ∨ φ) (d → φ), or d of a clause □(d ∨ φ) (¬d → φ).
+// Where that literal holds at every moment, d is the constant that makes it
+// true. Where the clause does, φ takes the place of each occurrence of the
+// other polarity and the clause goes, when φ is a literal, when there is
+// one such occurrence (φ moves there), or when the copies of φ for the
+// further ones have at most SMALL_COPY nodes together. Returns whether it
+// changed the formula.
+static bool settle_one_way(p_node *entry, int polarity) {
+  tree *literal = occurrences(entry, polarity).front();
+  if (!literal || (polarity < 0 && literal->op != TNOT)) return false;
+  if (holds_always(literal)) {
+    const uint32_t value = polarity > 0 ? TRUE_INDEX : FALSE_INDEX;
+    occurrences_to_constant(entry, 1, value);
+    occurrences_to_constant(entry, -1, value);
     return true;
   }
-  tree *clause = negation->parent;
-  if (!clause || clause->op != TOR || !clause->operands->next || !holds_always(clause)) return false;
-  const size_t copies = entry->positive - 1;
+  tree *clause = literal->parent;
+  if (!always_clause(clause)) return false;
+  const std::vector<tree *> uses = occurrences(entry, -polarity);
+  for (const tree *use : uses)
+    if (!use || (polarity > 0 && use->op != TNOT)) return false;
+  const size_t copies = uses.size() - 1;
   const size_t limit = copies ? SMALL_COPY / copies : SIZE_MAX / 4;
   size_t size = clause->operands->next->next ? 1 : 0;  // a disjunction of the others
-  bool literal = !size;
+  bool is_literal_rest = !size;
   for (const formulalist *cell = clause->operands; cell && size <= limit; cell = cell->next) {
-    if (cell->formula == negation) continue;
+    if (cell->formula == literal) continue;
     size += copy_size(cell->formula, entry->index, limit);
-    literal = literal && is_literal(cell->formula);
+    is_literal_rest = is_literal_rest && is_literal(cell->formula);
   }
-  if (size > limit && !(literal && size <= SMALL_COPY)) return false;
-  tree *rest = take_rest(clause, negation);
-  const std::vector<tree *> uses = occurrences(entry, 1);
+  if (size > limit && !(is_literal_rest && size <= SMALL_COPY)) return false;
+  tree *rest = take_rest(clause, literal);
   for (size_t i = 0; i < uses.size(); i++)
     put_in_place(uses[i], i + 1 < uses.size() ? copy_tree(rest, 1) : rest);
   return true;
@@ -381,43 +398,79 @@ static std::vector<const tree *> others_in(const tree *clause, const tree *occur
   return rest;
 }
 
-static bool negation_of(const tree *a, const tree *b);
+// Whether one formula is the negation normal form of the other's negation,
+// as simplification leaves both. The tests below look at the two trees side
+// by side, a node of each at a time, and give up (answer no) after
+// NEGATION_BUDGET steps, so that a deep or wide formula costs a bounded walk.
+constexpr size_t NEGATION_BUDGET = 4096;
+
+static bool negation_of(const tree *a, const tree *b, size_t &budget);
 
 // Whether the formulas of `others` are the negations of the operands of
-// `list`, one for one, in any order. Small lists only: they are matched
-// pairwise.
-static bool negated_operands(const formulalist *list, std::vector<const tree *> others) {
+// `list`, one for one, in any order.
+static bool negated_operands(const formulalist *list, std::vector<const tree *> others, size_t &budget) {
   for (; list; list = list->next) {
     auto match = std::find_if(others.begin(), others.end(),
-                              [&](const tree *b) { return negation_of(list->formula, b); });
+                              [&](const tree *b) { return negation_of(list->formula, b, budget); });
     if (match == others.end()) return false;
     others.erase(match);
   }
   return others.empty();
 }
 
-// Whether `b` is the negation normal form of ¬a, as simplification leaves
-// both: complementary literals, a conjunction against a disjunction of the
-// negations of its operands, next against next, always against sometime.
-static bool negation_of(const tree *a, const tree *b) {
+// Whether the formulas `rest`, taken together by `list_op` (the operands of
+// a clause but one, or of a conjunction but one), are the negation of φ.
+static bool negates(const tree *phi, const std::vector<const tree *> &rest, uint32_t list_op, size_t &budget) {
+  if (rest.size() == 1) return negation_of(phi, rest[0], budget);
+  return phi->op == neg_op(list_op) && negated_operands(phi->operands, rest, budget);
+}
+
+// The dual of a temporal operator where each is the other's: ¬○φ = ○¬φ,
+// ¬□φ = ◇¬φ, ¬(φ U ψ) = ¬ψ W (¬ψ ∧ ¬φ), and the past ones likewise; 0 for
+// any other.
+static uint32_t mutual_dual(uint32_t op) {
+  if (time_of(op) == BOOLEAN) return 0;
+  const uint32_t dual = neg_op(op);
+  return dual && neg_op(dual) == op ? dual : 0;
+}
+
+// Whether `b` is ¬ψ W (¬ψ ∧ ¬φ) for `a` = φ U ψ, or ¬ψ U (¬ψ ∧ ¬φ) for
+// `a` = φ W ψ: the negation normal form of ¬a.
+static bool negated_eventuality(const tree *a, const tree *b, size_t &budget) {
+  if (!copies_operand(a->op) || !a->first || !a->second || !b->first || !b->second) return false;
+  if (b->second->op != TAND || !negation_of(a->second, b->first, budget)) return false;
+  std::vector<const tree *> rest = others_in(b->second, nullptr);
+  auto psi = std::find_if(rest.begin(), rest.end(),
+                          [&](const tree *t) { return negation_of(a->second, t, budget); });
+  if (psi == rest.end()) return false;
+  rest.erase(psi);
+  return !rest.empty() && negates(a->first, rest, TAND, budget);
+}
+
+static bool negation_of(const tree *a, const tree *b, size_t &budget) {
+  if (!budget) return false;
+  budget--;
   if (const int64_t literal = signed_literal(a)) return signed_literal(b) == -literal;
-  switch (a->op) {
-    case TAND:
-      return b->op == TOR && negated_operands(a->operands, others_in(b, nullptr));
-    case TOR:
-      return b->op == TAND && negated_operands(a->operands, others_in(b, nullptr));
-    case TNEXT: return b->op == TNEXT && negation_of(a->first, b->first);
-    case TALWAYS: return b->op == TSOMETIME && negation_of(a->first, b->first);
-    case TSOMETIME: return b->op == TALWAYS && negation_of(a->first, b->first);
+  if (a->op == CONSTANT) return b->op == CONSTANT && a->index != b->index;
+  if (a->op == TAND || a->op == TOR)
+    return b->op == neg_op(a->op) && negated_operands(a->operands, others_in(b, nullptr), budget);
+  const uint32_t dual = mutual_dual(a->op);
+  if (!dual || b->op != dual) return false;
+  switch (arity_of(a->op)) {
+    case UNARY: return negation_of(a->first, b->first, budget);
+    case BINARY:
+      if (copies_operand(a->op)) return negated_eventuality(a, b, budget) || negated_eventuality(b, a, budget);
+      return negation_of(a->first, b->first, budget) && negation_of(a->second, b->second, budget);
     default: return false;
   }
 }
 
-// Whether the disjunction `rest` (the operands of a clause but one) is the
-// negation of φ.
-static bool negates(const tree *phi, const std::vector<const tree *> &rest) {
-  if (rest.size() == 1) return negation_of(phi, rest[0]);
-  return phi->op == TAND && negated_operands(phi->operands, rest);
+// Whether the disjunctions `one` and `other` (the operands of two clauses
+// but one each) are each other's negation.
+static bool negate_each_other(const std::vector<const tree *> &one, const std::vector<const tree *> &other,
+                              size_t &budget) {
+  if (one.size() == 1) return negates(one[0], other, TOR, budget);
+  return other.size() == 1 && negates(other[0], one, TOR, budget);
 }
 
 // An unregistered copy of the disjunction of the formulas: the one formula,
@@ -470,6 +523,40 @@ static bool only_in_definition(const std::vector<tree *> &positive, const std::v
   return true;
 }
 
+// A double implication □(d ↔ φ), as the clauses □(¬d ∨ φ) and □(d ∨ ψ),
+// of which one direction serves nothing: d's only occurrence of one
+// polarity is in the one clause, and every other occurrence has the other
+// polarity. Say d occurs positively only in □(d ∨ ψ). Taking ¬ψ for d
+// keeps that clause and makes d false wherever it can, which keeps every
+// negative occurrence true; so the clause □(¬d ∨ φ), which ¬ψ satisfies
+// since φ is ¬ψ, may go. Likewise, with polarities swapped, □(d ∨ ψ)
+// goes where ¬d occurs only in □(¬d ∨ φ). What remains is a one-way
+// definition. The other clause is found among the occurrences by its
+// rest, the negation of the first clause's; the tests share one budget.
+static bool drop_unused_direction(made_definition &definition, const std::vector<tree *> &positive,
+                                  const std::vector<tree *> &negative) {
+  size_t budget = 4 * NEGATION_BUDGET;
+  for (int polarity : {1, -1}) {
+    const std::vector<tree *> &single = polarity > 0 ? positive : negative;
+    if (single.size() != 1 || !always_clause(single[0]->parent)) continue;
+    const tree *clause = single[0]->parent;
+    const std::vector<const tree *> rest = others_in(clause, single[0]);
+    for (tree *use : polarity > 0 ? negative : positive) {
+      tree *other = use->parent;
+      if (other == clause || !always_clause(other)) continue;
+      if (!negate_each_other(rest, others_in(other, use), budget)) {
+        if (!budget) return false;
+        continue;
+      }
+      become_constant(other, TRUE_INDEX);
+      rewritten(other);
+      definition.kind = definition_kind::one_way;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A double implication □(d ↔ φ) that simplification has reduced: where d
 // or ¬d holds at every moment, d is that constant. Where □(¬d ∨ φ) and
 // □(d ∨ ψ) hold with ψ the negation of φ, so that d and φ agree at every
@@ -478,7 +565,7 @@ static bool only_in_definition(const std::vector<tree *> &positive, const std::v
 // have at most SMALL_COPY nodes together. Where d is used nowhere else,
 // the definition goes. Looks at each occurrence of d a few times; returns
 // whether it changed the formula.
-static bool settle_both_ways(p_node *entry) {
+static bool settle_both_ways(made_definition &definition, p_node *entry) {
   const std::vector<tree *> positive = occurrences(entry, 1);
   const std::vector<tree *> negative = occurrences(entry, -1);
   for (const tree *use : negative)
@@ -514,7 +601,8 @@ static bool settle_both_ways(p_node *entry) {
     const int64_t literal = rest.size() == 1 ? signed_literal(rest[0]) : 0;
     auto match = literal ? by_literal.find(-literal) : by_literal.end();
     tree *negation = match != by_literal.end() ? match->second : nullptr;
-    if (!negation && small && negates(other_in_clause(small), rest)) {
+    size_t budget = NEGATION_BUDGET;
+    if (!negation && small && negate_each_other({other_in_clause(small)}, rest, budget)) {
       const size_t copies = further_positive * copy_size(other_in_clause(small), symbol, SMALL_COPY) +
                             further_negative * copy_size(rest, entry->index, SMALL_COPY);
       if (copies <= SMALL_COPY) negation = small;
@@ -525,7 +613,7 @@ static bool settle_both_ways(p_node *entry) {
                copy_disjunction(rest, clause->polarity));
     return true;
   }
-  return false;
+  return drop_unused_direction(definition, positive, negative);
 }
 
 // Every list sorted again and every hash recomputed, operands first, in one
@@ -550,7 +638,7 @@ static void reorder_and_rehash(tree *formula) {
 
 bool settle_definitions() {
   bool changed = false;
-  for (const made_definition &definition : made) {
+  for (made_definition &definition : made) {
     p_node *entry = find_prop(definition.symbol);
     if (!entry || (!entry->positive && !entry->negative)) continue;
     if (!entry->negative) {
@@ -560,9 +648,10 @@ bool settle_definitions() {
       occurrences_to_constant(entry, -1, FALSE_INDEX);
       changed = true;
     } else if (definition.kind == definition_kind::one_way) {
-      changed = (entry->negative == 1 && settle_one_way(entry)) || changed;
+      changed = (entry->negative == 1 && settle_one_way(entry, -1)) ||
+                (entry->positive == 1 && settle_one_way(entry, 1)) || changed;
     } else {
-      changed = settle_both_ways(entry) || changed;
+      changed = settle_both_ways(definition, entry) || changed;
     }
   }
   if (!changed) return false;
