@@ -406,23 +406,31 @@ constexpr size_t NEGATION_BUDGET = 4096;
 
 static bool negation_of(const tree *a, const tree *b, size_t &budget);
 
-// Whether the formulas of `others` are the negations of the operands of
-// `list`, one for one, in any order.
-static bool negated_operands(const formulalist *list, std::vector<const tree *> others, size_t &budget) {
-  for (; list; list = list->next) {
+// The operands of the formula when its operator is `op`, else the formula
+// alone: simplification merges a conjunction into a conjunction around it.
+static std::vector<const tree *> operands_of(const tree *t, uint32_t op) {
+  if (t->op != op) return {t};
+  return others_in(t, nullptr);
+}
+
+// Whether the formulas of `others` are the negations of those of `list`,
+// one for one, in any order.
+static bool negated_operands(const std::vector<const tree *> &list, std::vector<const tree *> others,
+                             size_t &budget) {
+  for (const tree *a : list) {
     auto match = std::find_if(others.begin(), others.end(),
-                              [&](const tree *b) { return negation_of(list->formula, b, budget); });
+                              [&](const tree *b) { return negation_of(a, b, budget); });
     if (match == others.end()) return false;
     others.erase(match);
   }
   return others.empty();
 }
 
-// Whether the formulas `rest`, taken together by `list_op` (the operands of
-// a clause but one, or of a conjunction but one), are the negation of φ.
-static bool negates(const tree *phi, const std::vector<const tree *> &rest, uint32_t list_op, size_t &budget) {
+// Whether the disjunction `rest` (the operands of a clause but one) is the
+// negation of φ.
+static bool negates(const tree *phi, const std::vector<const tree *> &rest, size_t &budget) {
   if (rest.size() == 1) return negation_of(phi, rest[0], budget);
-  return phi->op == neg_op(list_op) && negated_operands(phi->operands, rest, budget);
+  return phi->op == TAND && negated_operands(operands_of(phi, TAND), rest, budget);
 }
 
 // The dual of a temporal operator where each is the other's: ¬○φ = ○¬φ,
@@ -435,16 +443,14 @@ static uint32_t mutual_dual(uint32_t op) {
 }
 
 // Whether `b` is ¬ψ W (¬ψ ∧ ¬φ) for `a` = φ U ψ, or ¬ψ U (¬ψ ∧ ¬φ) for
-// `a` = φ W ψ: the negation normal form of ¬a.
+// `a` = φ W ψ: the negation normal form of ¬a. Where ψ or φ is a
+// disjunction, the conjunction holds the negations of its operands.
 static bool negated_eventuality(const tree *a, const tree *b, size_t &budget) {
   if (!copies_operand(a->op) || !a->first || !a->second || !b->first || !b->second) return false;
-  if (b->second->op != TAND || !negation_of(a->second, b->first, budget)) return false;
-  std::vector<const tree *> rest = others_in(b->second, nullptr);
-  auto psi = std::find_if(rest.begin(), rest.end(),
-                          [&](const tree *t) { return negation_of(a->second, t, budget); });
-  if (psi == rest.end()) return false;
-  rest.erase(psi);
-  return !rest.empty() && negates(a->first, rest, TAND, budget);
+  if (!negation_of(a->second, b->first, budget)) return false;
+  std::vector<const tree *> negated = operands_of(a->second, TOR);
+  for (const tree *t : operands_of(a->first, TOR)) negated.push_back(t);
+  return negated_operands(negated, operands_of(b->second, TAND), budget);
 }
 
 static bool negation_of(const tree *a, const tree *b, size_t &budget) {
@@ -453,7 +459,7 @@ static bool negation_of(const tree *a, const tree *b, size_t &budget) {
   if (const int64_t literal = signed_literal(a)) return signed_literal(b) == -literal;
   if (a->op == CONSTANT) return b->op == CONSTANT && a->index != b->index;
   if (a->op == TAND || a->op == TOR)
-    return b->op == neg_op(a->op) && negated_operands(a->operands, others_in(b, nullptr), budget);
+    return b->op == neg_op(a->op) && negated_operands(operands_of(a, a->op), others_in(b, nullptr), budget);
   const uint32_t dual = mutual_dual(a->op);
   if (!dual || b->op != dual) return false;
   switch (arity_of(a->op)) {
@@ -469,8 +475,8 @@ static bool negation_of(const tree *a, const tree *b, size_t &budget) {
 // but one each) are each other's negation.
 static bool negate_each_other(const std::vector<const tree *> &one, const std::vector<const tree *> &other,
                               size_t &budget) {
-  if (one.size() == 1) return negates(one[0], other, TOR, budget);
-  return other.size() == 1 && negates(other[0], one, TOR, budget);
+  if (one.size() == 1) return negates(one[0], other, budget);
+  return other.size() == 1 && negates(other[0], one, budget);
 }
 
 // An unregistered copy of the disjunction of the formulas: the one formula,

@@ -62,23 +62,26 @@ TEST(Define, ClauseSets) {
        "always(or([not(nnv2),next(c),next(nnv1)])),always(or([nnv1,nnv2,not(nnv0)])),"
        "always(or([c,nnv1,not(nnv0)])),always(or([not(nnv0),sometime(nnv1)])),or([nnv0])]).",
        ""},
-      // an input name like a fresh one: the definitions move aside with the rest
-      {{"-syntax", "common", "-f", "nnv0 ^ (a <-> (b <-> (c & d & e & f)))"},
-       "and([always(or([not(nnv0),not(nnv_0),not(nnv_1)])),always(or([nnv0,nnv_1,not(nnv_0)])),"
-       "always(or([not(b),not(c),not(d),not(e),not(f),not(nnv_14)])),always(or([c,not(nnv_15)])),"
-       "always(or([d,not(nnv_15)])),always(or([e,not(nnv_15)])),always(or([f,not(nnv_15)])),"
-       "always(or([b,nnv_15,not(nnv_14)])),always(or([a,nnv_14,not(nnv_10)])),"
-       "always(or([not(c),not(d),not(e),not(f),not(nnv_13)])),always(or([b,nnv_13,not(nnv_11)])),"
-       "always(or([c,not(nnv_12)])),always(or([d,not(nnv_12)])),always(or([e,not(nnv_12)])),"
-       "always(or([f,not(nnv_12)])),always(or([nnv_12,not(b),not(nnv_11)])),"
-       "always(or([nnv_11,not(a),not(nnv_10)])),always(or([nnv_10,not(nnv_1),not(nnv_2)])),"
-       "always(or([not(b),not(c),not(d),not(e),not(f),not(nnv_8)])),always(or([c,not(nnv_9)])),"
-       "always(or([d,not(nnv_9)])),always(or([e,not(nnv_9)])),always(or([f,not(nnv_9)])),"
-       "always(or([b,nnv_9,not(nnv_8)])),always(or([nnv_8,not(a),not(nnv_4)])),"
-       "always(or([not(c),not(d),not(e),not(f),not(nnv_7)])),always(or([b,nnv_7,not(nnv_5)])),"
-       "always(or([c,not(nnv_6)])),always(or([d,not(nnv_6)])),always(or([e,not(nnv_6)])),"
-       "always(or([f,not(nnv_6)])),always(or([nnv_6,not(b),not(nnv_5)])),"
-       "always(or([a,nnv_5,not(nnv_4)])),always(or([nnv_1,nnv_4,not(nnv_2)])),"
+      // an input name like a fresh one: the definition (of the double
+      // implication that the exclusive or copies) moves aside with the rest
+      {{"-syntax", "common", "-f", "nnv0 ^ (a <-> (b <-> (c <-> (d & e & f & g))))"},
+       "and([always(or([not(a),not(nnv_1),not(nnv_17)])),always(or([a,nnv_1,not(nnv_17)])),"
+       "always(or([nnv_17,not(nnv0),not(nnv_0)])),always(or([nnv_1,not(a),not(nnv_16)])),"
+       "always(or([a,not(nnv_1),not(nnv_16)])),always(or([nnv0,nnv_16,not(nnv_0)])),"
+       "always(or([not(c),not(d),not(e),not(f),not(g),not(nnv_14)])),always(or([d,not(nnv_15)])),"
+       "always(or([e,not(nnv_15)])),always(or([f,not(nnv_15)])),always(or([g,not(nnv_15)])),"
+       "always(or([c,nnv_15,not(nnv_14)])),always(or([b,nnv_14,not(nnv_10)])),"
+       "always(or([not(d),not(e),not(f),not(g),not(nnv_13)])),always(or([c,nnv_13,not(nnv_11)])),"
+       "always(or([d,not(nnv_12)])),always(or([e,not(nnv_12)])),always(or([f,not(nnv_12)])),"
+       "always(or([g,not(nnv_12)])),always(or([nnv_12,not(c),not(nnv_11)])),"
+       "always(or([nnv_11,not(b),not(nnv_10)])),always(or([nnv_10,not(nnv_1),not(nnv_2)])),"
+       "always(or([not(c),not(d),not(e),not(f),not(g),not(nnv_8)])),always(or([d,not(nnv_9)])),"
+       "always(or([e,not(nnv_9)])),always(or([f,not(nnv_9)])),always(or([g,not(nnv_9)])),"
+       "always(or([c,nnv_9,not(nnv_8)])),always(or([nnv_8,not(b),not(nnv_4)])),"
+       "always(or([not(d),not(e),not(f),not(g),not(nnv_7)])),always(or([c,nnv_7,not(nnv_5)])),"
+       "always(or([d,not(nnv_6)])),always(or([e,not(nnv_6)])),always(or([f,not(nnv_6)])),"
+       "always(or([g,not(nnv_6)])),always(or([nnv_6,not(c),not(nnv_5)])),"
+       "always(or([b,nnv_5,not(nnv_4)])),always(or([nnv_1,nnv_4,not(nnv_2)])),"
        "always(or([not(nnv_3),next(nnv_2)])),always(or([not(nnv_3),next(nnv_3)])),"
        "always(or([nnv_3,not(nnv_0)])),always(or([nnv_2,not(nnv_0)])),or([nnv_0])]).",
        ""},
@@ -140,6 +143,14 @@ TEST(Define, WhatSimplificationFoldsIsNotDefined) {
       "p <-> (q & !q & (r U (s <-> t)) & X X X v)",
       "G(p <-> ((q & !q & (r U (s <-> t)) & X X X v) | (u & X w & F z)))",
       "(p & !p) <-> (q U r)",
+      // a nested double implication's operand, of whose definition
+      // simplification leaves one direction in use; the other direction's
+      // clause is told by its negation through past operators, next, until
+      // and unless (whose negation holds the negations of a disjunction's
+      // operands in one conjunction)
+      "(r & !r) <-> ((O p & Y q & (a U (b | c)) & X X X (d & e)) <-> (s & !s))",
+      "(r | !r) <-> ((H p & (a W (b & X c)) & X X X (d & e)) <-> (s & !s))",
+      "(r | !r) <-> (((p S q) & (a U (b & X c)) & X X X (d & e)) <-> (s | !s))",
   };
   for (const char *formula : formulas) {
     SCOPED_TRACE(formula);
@@ -150,6 +161,36 @@ TEST(Define, WhatSimplificationFoldsIsNotDefined) {
     ASSERT_EQ(without.status, 0);
     ASSERT_EQ(with.status, 0);
     EXPECT_EQ(renumbered(with.file), renumbered(without.file));
+  }
+}
+
+// A double implication written once writes each operand once for each
+// polarity, as its definition would: only one that stands in an operand of
+// another double implication, and is copied with it, has its operands
+// defined.
+TEST(Define, OnlyCopiedDoubleImplicationsAreDefined) {
+  struct Case {
+    const char *formula;  // in the common syntax
+    bool defined;
+  };
+  const Case cases[] = {
+      {"a <-> ((b U (c <-> d)) & X X X (e & f))", false},
+      {"G(a <-> ((b U (c <-> d)) & X X X (e & f)))", false},
+      {"p | X(a <-> ((b U (c <-> d)) & X X X (e & f)))", false},
+      {"x <-> (a <-> ((b U (c <-> d)) & X X X (e & f)))", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.formula);
+    CliRun run{{"-syntax", "common", "-f", c.formula, "-o", "@out"}, "", ""};
+    const CliResult without = run_cli(run);
+    run.args.push_back("-define");
+    const CliResult with = run_cli(run);
+    ASSERT_EQ(without.status, 0);
+    ASSERT_EQ(with.status, 0);
+    EXPECT_EQ(with.file != without.file, c.defined);
+    if (c.defined) {
+      EXPECT_LT(with.file.size(), without.file.size());
+    }
   }
 }
 
