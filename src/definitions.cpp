@@ -550,10 +550,10 @@ static bool drop_unused_direction(made_definition &definition, const std::vector
     for (tree *use : polarity > 0 ? negative : positive) {
       tree *other = use->parent;
       if (other == clause || !always_clause(other)) continue;
-      if (!negate_each_other(rest, others_in(other, use), budget)) {
-        if (!budget) return false;
-        continue;
-      }
+      // Reading the other clause's operands is paid from the budget too.
+      for (const formulalist *cell = other->operands; cell && budget; cell = cell->next) budget--;
+      if (!budget) return false;
+      if (!negate_each_other(rest, others_in(other, use), budget)) continue;
       become_constant(other, TRUE_INDEX);
       rewritten(other);
       definition.kind = definition_kind::one_way;
