@@ -430,7 +430,7 @@ static bool negated_operands(const std::vector<const tree *> &list, std::vector<
 // negation of φ.
 static bool negates(const tree *phi, const std::vector<const tree *> &rest, size_t &budget) {
   if (rest.size() == 1) return negation_of(phi, rest[0], budget);
-  return phi->op == TAND && negated_operands(operands_of(phi, TAND), rest, budget);
+  return phi->op == TAND && negated_operands(others_in(phi, nullptr), rest, budget);
 }
 
 // The dual of a temporal operator where each is the other's: ¬○φ = ○¬φ,
@@ -459,7 +459,7 @@ static bool negation_of(const tree *a, const tree *b, size_t &budget) {
   if (const int64_t literal = signed_literal(a)) return signed_literal(b) == -literal;
   if (a->op == CONSTANT) return b->op == CONSTANT && a->index != b->index;
   if (a->op == TAND || a->op == TOR)
-    return b->op == neg_op(a->op) && negated_operands(operands_of(a, a->op), others_in(b, nullptr), budget);
+    return b->op == neg_op(a->op) && negated_operands(others_in(a, nullptr), others_in(b, nullptr), budget);
   const uint32_t dual = mutual_dual(a->op);
   if (!dual || b->op != dual) return false;
   switch (arity_of(a->op)) {
@@ -608,7 +608,7 @@ static bool settle_both_ways(made_definition &definition, p_node *entry) {
     auto match = literal ? by_literal.find(-literal) : by_literal.end();
     tree *negation = match != by_literal.end() ? match->second : nullptr;
     size_t budget = NEGATION_BUDGET;
-    if (!negation && small && negate_each_other({other_in_clause(small)}, rest, budget)) {
+    if (!negation && small && negates(other_in_clause(small), rest, budget)) {
       const size_t copies = further_positive * copy_size(other_in_clause(small), symbol, SMALL_COPY) +
                             further_negative * copy_size(rest, entry->index, SMALL_COPY);
       if (copies <= SMALL_COPY) negation = small;

@@ -121,6 +121,21 @@ std::string renumbered(const std::string &text) {
   return out.append(from, text.cend());
 }
 
+// The translations of a formula under the options, without and with
+// -define, the clause sets to files.
+struct DefineRuns {
+  CliResult without;
+  CliResult with;
+};
+DefineRuns without_and_with_define(std::vector<std::string> args) {
+  CliRun run{std::move(args), "", ""};
+  run.args.insert(run.args.end(), {"-o", "@out"});
+  DefineRuns runs{run_cli(run), {}};
+  run.args.push_back("-define");
+  runs.with = run_cli(run);
+  return runs;
+}
+
 // With -simp, a definition that simplification leaves unused, false, a
 // literal or a small formula goes, and what simplification folds gives the
 // clause set it gives without -define (up to the numbers of fresh names).
@@ -154,10 +169,7 @@ TEST(Define, WhatSimplificationFoldsIsNotDefined) {
   };
   for (const char *formula : formulas) {
     SCOPED_TRACE(formula);
-    CliRun run{{"-syntax", "common", "-simp", "-f", formula, "-o", "@out"}, "", ""};
-    const CliResult without = run_cli(run);
-    run.args.push_back("-define");
-    const CliResult with = run_cli(run);
+    const auto [without, with] = without_and_with_define({"-syntax", "common", "-simp", "-f", formula});
     ASSERT_EQ(without.status, 0);
     ASSERT_EQ(with.status, 0);
     EXPECT_EQ(renumbered(with.file), renumbered(without.file));
@@ -181,10 +193,7 @@ TEST(Define, OnlyCopiedDoubleImplicationsAreDefined) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.formula);
-    CliRun run{{"-syntax", "common", "-f", c.formula, "-o", "@out"}, "", ""};
-    const CliResult without = run_cli(run);
-    run.args.push_back("-define");
-    const CliResult with = run_cli(run);
+    const auto [without, with] = without_and_with_define({"-syntax", "common", "-f", c.formula});
     ASSERT_EQ(without.status, 0);
     ASSERT_EQ(with.status, 0);
     EXPECT_EQ(with.file != without.file, c.defined);
